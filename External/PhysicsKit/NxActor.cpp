@@ -210,6 +210,9 @@ void NxActor::releaseShape(NxShape& shape)
     m_Shapes.erase(found);
     rebuildCollisionShape();
     destroyShape(&shape);
+    // What rested on the shape, and the actor that lost it, move again.
+    m_Scene.wakeTouchingAtNextStep(*this);
+    wakeUp();
 }
 
 void NxActor::rebuildCollisionShape()

@@ -2,9 +2,10 @@
 // layer filters pairs twice: the broad phase asks whether any shapes of two actors may touch, and
 // the compound collision asks it of each pair of shapes, so that the group flags, ignored pairs
 // and triggers hold shape by shape. Contact materials are combined per contact point from the two
-// shapes' materials, with the friction directions of an anisotropic one. After a step the
-// touching actor pairs and the shapes overlapping each trigger volume, compared with those of the
-// step before, become the events that fetchResults hands to the reports.
+// shapes' materials, with the friction directions of an anisotropic one; a box or hull on a face
+// touches it with every corner that rests on it (NxFaceContacts). After a step the touching actor
+// pairs and the shapes overlapping each trigger volume, compared with those of the step before,
+// become the events that fetchResults hands to the reports.
 #include "External/PhysicsKit/NxScene.h"
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include "External/PhysicsKit/BulletBridge.h"
 #include "External/PhysicsKit/NxCloth.h"
 #include "External/PhysicsKit/NxClothMesh.h"
+#include "External/PhysicsKit/NxFaceContacts.h"
 #include "External/PhysicsKit/NxPhysicsSDK.h"
 #include "External/PhysicsKit/NxWheelShape.h"
 
@@ -371,6 +373,7 @@ NxScene::NxScene(NxPhysicsSDK& sdk, const NxSceneDesc& desc)
     m_Configuration = new btSoftBodyRigidBodyCollisionConfiguration(construction);
     m_Dispatcher = new btCollisionDispatcher(m_Configuration);
     m_Dispatcher->setNearCallback(&FilteredNearCallback);
+    m_FaceContacts = NxKitNew<NxFaceContacts>(*m_Dispatcher);
     m_Broadphase = new btDbvtBroadphase();
     m_Solver = new BouncePreservingSolver();
     m_World = new btSoftRigidDynamicsWorld(m_Dispatcher, m_Broadphase, m_Solver, m_Configuration);
@@ -398,6 +401,7 @@ NxScene::~NxScene()
 {
     m_PendingContacts.clear();
     m_Touching.clear();
+    m_ShapesReleasedFrom.clear();
     m_PendingTriggers.clear();
     m_Overlapping.clear();
     // Cloths go first: their attachments hold actors' bodies.
@@ -416,6 +420,7 @@ NxScene::~NxScene()
     delete m_Solver;
     delete m_Broadphase;
     delete m_Dispatcher;
+    NxKitDelete(m_FaceContacts);
     delete m_Configuration;
     NxKitDelete(static_cast<ActorPairFilter*>(m_Filter));
     NxKitDelete(static_cast<LibraryMessages*>(m_Messages));
@@ -462,6 +467,7 @@ void NxScene::simulate(float elapsedTime)
     }
     if (m_FiltersChanged)
         refilterPairs();
+    wakeTouchingActorsThatLostShapes();
     ++m_StepCount;
 
     // The library iterates the whole scene alike: the most any body awake before its forces
@@ -636,12 +642,49 @@ void NxScene::releaseActor(NxActor& actor)
     }
     m_Actors.erase(found);
     detachJoints(actor);
-    m_Touching.erase(std::remove_if(m_Touching.begin(), m_Touching.end(), [&actor](const ActorPair& pair) { return pair.first == &actor || pair.second == &actor; }),
-        m_Touching.end());
+    m_ShapesReleasedFrom.erase(std::remove(m_ShapesReleasedFrom.begin(), m_ShapesReleasedFrom.end(), &actor), m_ShapesReleasedFrom.end());
+    // The actor's pairs go, and the actors on their other side wake: what rested on it would
+    // otherwise sleep on in the air. An actor that touched nothing costs one look at each pair.
+    const auto touches = [&actor](const ActorPair& pair) { return pair.first == &actor || pair.second == &actor; };
+    ActorPair* const begin = m_Touching.data();
+    ActorPair* const end = begin + m_Touching.size();
+    ActorPair* kept = std::find_if(begin, end, touches);
+    for (const ActorPair* pair = kept; pair != end; ++pair)
+    {
+        if (touches(*pair))
+            const_cast<NxActor*>(pair->first == &actor ? pair->second : pair->first)->wakeUp();
+        else
+            *kept++ = *pair;
+    }
+    m_Touching.resize((size_t)(kept - begin));
     for (PendingContact& contact : m_PendingContacts)
         if (contact.pair.actors[0] == &actor || contact.pair.actors[1] == &actor)
             contact.pair.actors[0] = contact.pair.actors[1] = nullptr;
     m_ActorPool.destroy(&actor);
+}
+
+void NxScene::wakeTouchingAtNextStep(const NxActor& actor)
+{
+    if (std::find(m_ShapesReleasedFrom.begin(), m_ShapesReleasedFrom.end(), &actor) == m_ShapesReleasedFrom.end())
+        m_ShapesReleasedFrom.push_back(&actor);
+}
+
+void NxScene::wakeTouchingActorsThatLostShapes()
+{
+    // One pass over the pairs for every shape released since the last step: a body and its
+    // colliders taken down together cost no pass each.
+    if (m_ShapesReleasedFrom.empty())
+        return;
+    std::sort(m_ShapesReleasedFrom.begin(), m_ShapesReleasedFrom.end());
+    const auto lost = [this](const NxActor* actor) { return std::binary_search(m_ShapesReleasedFrom.begin(), m_ShapesReleasedFrom.end(), actor); };
+    for (const ActorPair& pair : m_Touching)
+    {
+        if (lost(pair.first))
+            const_cast<NxActor*>(pair.second)->wakeUp();
+        if (lost(pair.second))
+            const_cast<NxActor*>(pair.first)->wakeUp();
+    }
+    m_ShapesReleasedFrom.clear();
 }
 
 NxU32 NxScene::getNbStaticShapes() const

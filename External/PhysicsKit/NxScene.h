@@ -29,6 +29,7 @@ class btSequentialImpulseConstraintSolver;
 class btSoftBodyRigidBodyCollisionConfiguration;
 struct btOverlapFilterCallback;
 class btIDebugDraw;
+class NxFaceContacts;
 class btConvexShape;
 class btTransform;
 class btPersistentManifold;
@@ -177,7 +178,11 @@ public:
 
     // Null (reported) for a descriptor that is not valid.
     NxActor* createActor(const NxActorDesc& desc);
+    // The actors that touched it after the last step wake, as they do when a shape of it goes.
     void releaseActor(NxActor& actor);
+    // An actor gave up a shape: the actors that touched it after the last step wake as the next
+    // step begins (or at once, should the actor be released before).
+    void wakeTouchingAtNextStep(const NxActor& actor);
     NxU32 getNbActors() const { return (NxU32)m_Actors.size(); }
     NxActor** getActors() { return m_Actors.data(); }
     NxU32 getNbStaticShapes() const;
@@ -345,11 +350,13 @@ private:
     NxU32 pairFlagsOf(const ActorPair& pair) { return flagsOfGroups(pair.first->getGroup(), pair.second->getGroup()); }
     NxU32 flagsOfGroups(NxActorGroup group0, NxActorGroup group1);
     void detachJoints(const NxActor& actor);
+    void wakeTouchingActorsThatLostShapes();
     void reportJointBreaks();
 
     NxPhysicsSDK& m_SDK;
     btSoftBodyRigidBodyCollisionConfiguration* m_Configuration;
     btCollisionDispatcher* m_Dispatcher;
+    NxFaceContacts* m_FaceContacts;
     btDbvtBroadphase* m_Broadphase;
     btSequentialImpulseConstraintSolver* m_Solver;
     btSoftRigidDynamicsWorld* m_World;
@@ -385,6 +392,8 @@ private:
     // step's own list while it is built, and the events waiting for fetchResults.
     NxKitArray<ActorPair> m_Touching;
     NxKitArray<ActorPair> m_TouchingNow;
+    // The actors that gave up a shape since the last step.
+    NxKitArray<const NxActor*> m_ShapesReleasedFrom;
     // The step's touching manifolds between actors, by their pair's key and then in the
     // library's order, so that a pair's points come in the order its manifolds are listed.
     struct TouchingManifold

@@ -21,6 +21,7 @@
 
 #include "External/PhysicsKit/NxActor.h"
 #include "External/PhysicsKit/NxCCDSkeleton.h"
+#include "External/PhysicsKit/NxHeightField.h"
 #include "External/PhysicsKit/NxLibraryMemory.h"
 #include "External/PhysicsKit/NxScene.h"
 #include "External/PhysicsKit/NxShape.h"
@@ -238,6 +239,74 @@ TEST_F(PhysicsKit, ABoxDroppedOnAStaticPlaneRestsOnItsFaceAndFallsAsleep)
     EXPECT_EQ(stats.numDynamicActorsInAwakeGroups, 0u);
     EXPECT_EQ(stats.numStaticShapes, 1u);
     EXPECT_EQ(stats.numDynamicShapes, 1u);
+}
+
+// The library finds one corner a step on a plane or a height field's triangle, and on a box the
+// corners already inside it; a sliding box leaves the step before's behind. The kit gives it all
+// four, so that it slides flat instead of rocking from corner to corner and sinking.
+TEST_F(PhysicsKit, ABoxSlidingOverAPlaneABoxOrAHeightFieldTouchesItWithTheFourCornersOfItsFace)
+{
+    enum Floor
+    {
+        kPlane,
+        kBox,
+        kHeightField
+    };
+    const char* const names[] = { "on a plane", "on a box", "on a height field" };
+    for (Floor floor : { kPlane, kBox, kHeightField })
+    {
+        SCOPED_TRACE(names[floor]);
+        // Each floor in a scene of its own.
+        sdk->releaseScene(*scene);
+        NxSceneDesc desc;
+        desc.gravity = NxVec3(0.0f, -kGravity, 0.0f);
+        scene = sdk->createScene(desc);
+        scene->setTiming(1.0f, 8, NX_TIMESTEP_VARIABLE);
+        RecordingContacts contacts;
+        scene->setUserContactReport(&contacts);
+        scene->getMaterialFromIndex(0)->setDynamicFriction(1.0f);
+        if (floor == kPlane)
+            StaticPlane();
+        else if (floor == kBox)
+            Box(NxVec3(0.0f, -0.5f, 0.0f), NxVec3(20.0f, 0.5f, 2.0f), false);
+        else
+        {
+            // Flat, in cells of 10 m from x = -20 and z = -5: the box's path stays on one triangle,
+            // clear of the edges between them, on which the library's contacts catch.
+            std::vector<NxHeightFieldSample> samples(5 * 2);
+            for (NxHeightFieldSample& sample : samples)
+                sample = NxHeightFieldSample { 0, 0, 0, 0, 0 };
+            NxHeightFieldDesc fieldDesc;
+            fieldDesc.nbRows = 5;
+            fieldDesc.nbColumns = 2;
+            fieldDesc.samples = samples.data();
+            NxHeightFieldShapeDesc field;
+            field.heightField = sdk->createHeightField(fieldDesc);
+            field.rowScale = 10.0f;
+            field.columnScale = 10.0f;
+            NxActorDesc desc;
+            desc.shapes.push_back(&field);
+            desc.globalPose.t = NxVec3(-20.0f, 0.0f, -5.0f);
+            ASSERT_NE(scene->createActor(desc), nullptr);
+        }
+        const NxVec3 start = floor == kHeightField ? NxVec3(-18.0f, 0.25f, 3.0f) : NxVec3(-10.0f, 0.25f, 0.0f);
+        NxActor* box = Box(start, NxVec3(0.5f, 0.25f, 0.5f), true);
+        box->setGroup(1);
+        scene->setActorGroupPairFlags(0, 1, NX_NOTIFY_ON_TOUCH);
+        box->setLinearVelocity(NxVec3(5.0f, 0.0f, 0.0f));
+        float fastestTurn = 0.0f;
+        for (int i = 0; i < 20; ++i)
+        {
+            Step();
+            ASSERT_FALSE(contacts.pointCounts.empty());
+            EXPECT_EQ(contacts.pointCounts.back(), 4u) << "step " << i;
+            EXPECT_NEAR(box->getGlobalPosition().y, 0.25f, 1e-3f) << "step " << i;
+            fastestTurn = std::max(fastestTurn, Magnitude(box->getAngularVelocity()));
+        }
+        EXPECT_LT(fastestTurn, 0.05f);
+        // Friction 1 takes 9.81 m/s a second off: 5 m/s is gone after 26 steps.
+        EXPECT_NEAR(box->getLinearVelocity().x, 5.0f - 20.0f * kStep * kGravity, 0.01f);
+    }
 }
 
 TEST_F(PhysicsKit, FreeFallAdvancesByExactlyOneStepOfTheTimeGiven)

@@ -428,10 +428,14 @@ void Collider::FollowTransformChange(int changeMask)
     if (Rigidbody* body = GetRigidbody())
     {
         ApplyRelativePose(*transform, *body);
+        // The shape takes its new size before the body's mass and inertia are taken from it: a
+        // scaled box otherwise kept the inertia of its size before.
+        if ((changeMask & kChangedScale) != 0)
+            ScaleChanged();
         if (body->GetGameObjectPtr() != GetGameObjectPtr() || (changeMask & ((int)kChangedScale | kColliderCenterChanged)) != 0)
             RigidbodyMassDistributionChanged();
+        return;
     }
-    else
     {
         PROFILER_AUTO(gStaticColliderMove, this);
         FetchPoseFromTransform();

@@ -1,9 +1,9 @@
 // Tests of the collider base and the box, sphere and capsule colliders: sizes through the world
 // scale, the stored layouts and the version-1 box, fitting to a mesh, the continuous-collision
-// skeletons, where a shape lives as bodies come and go and Transforms move, triggers, the contact
-// groups of static colliders, resting contact (bodies given their colliders in the frame they are
-// made among them), the refusal of values that are not finite, and the
-// bounds, closest-point and raycast answers.
+// skeletons, where a shape lives as bodies come and go and Transforms move (a body's scale in its
+// inertia), triggers, the contact groups of static colliders, resting contact (bodies given their
+// colliders in the frame they are made among them), the refusal of values that are not finite,
+// and the bounds, closest-point and raycast answers.
 #include "Runtime/Dynamics/Collider.h"
 
 #include <gtest/gtest.h>
@@ -280,6 +280,30 @@ TEST_F(ColliderTest, ContinuousCollisionGivesEachPrimitiveItsSkeletonAtHalfItsSi
     box->SetSize(Vector3f(4.0f, 4.0f, 6.0f));
     EXPECT_FLOAT_EQ(box->GetShape()->getCCDSkeleton()->getPoints()[0].x, 1.0f);
     EXPECT_EQ(GetDynamicsSDK()->getNbCCDSkeletons(), skeletons);
+}
+
+TEST_F(ColliderTest, ScalingABodysOwnTransformGivesItTheInertiaOfItsScaledBox)
+{
+    for (bool colliderFirst : { true, false })
+    {
+        SCOPED_TRACE(colliderFirst ? "collider added first" : "body added first");
+        Transform* transform = MakeTransform("box", Vector3f(0.0f, 0.0f, 0.0f));
+        Rigidbody* body = nullptr;
+        if (colliderFirst)
+        {
+            AddCollider<BoxCollider>(*transform, kBoxColliderClassID);
+            body = AddBody(*transform);
+        }
+        else
+        {
+            body = AddBody(*transform);
+            AddCollider<BoxCollider>(*transform, kBoxColliderClassID);
+        }
+        transform->SetLocalScale(Vector3f(1.0f, 0.5f, 1.0f));
+        // A box of mass 1 and sides 1, 0.5 and 1: m (b^2 + c^2) / 12 about each axis.
+        ExpectNear(body->GetInertiaTensor(), Vector3f(1.25f / 12.0f, 2.0f / 12.0f, 1.25f / 12.0f), 1e-4f);
+        DestroyObjectHighLevel(transform->GetGameObjectPtr());
+    }
 }
 
 TEST_F(ColliderTest, AChildColliderJoinsTheNearestBodyAndMovesOnAsBodiesGo)

@@ -1,7 +1,8 @@
 // Tests of Collider, the primitive, mesh and raycast colliders, RaycastHit's texture coordinates
 // and PhysicMaterial as scripts use them: the collider's own material and the shared one, a ray
 // against one collider, coordinates on boxes, meshes and nothing, combine modes, materials made in
-// script, the character controller's trigger refusal and stored references of another class.
+// script, the character controller's trigger refusal, stored references of another class, and a
+// box sliding to a stop on floors of each friction.
 #include "bindings/Physics/PhysicsBindingTestFixture.h"
 
 #include <set>
@@ -14,6 +15,7 @@
 #include "Runtime/Dynamics/MeshCollider.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/RaycastCollider.h"
+#include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Dynamics/SphereCollider.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 
@@ -70,6 +72,18 @@ protected:
         mesh->SetVertices(corners, 3);
         mesh->SetUv(0, uvs, 3);
         mesh->SetIndices(triangle, 3, 0, kPrimitiveTriangles);
+        m_Made.push_back(mesh);
+        return mesh;
+    }
+
+    // A flat rectangle of two triangles in the y = 0 plane, facing up, kept until the colliders go.
+    Mesh* MakeQuad(float halfX, float halfZ)
+    {
+        Mesh* mesh = static_cast<Mesh*>(Object::Produce(kMeshClassID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread));
+        const Vector3f corners[4] = { Vector3f(-halfX, 0, -halfZ), Vector3f(halfX, 0, -halfZ), Vector3f(halfX, 0, halfZ), Vector3f(-halfX, 0, halfZ) };
+        const uint16_t triangles[6] = { 0, 2, 1, 0, 3, 2 };
+        mesh->SetVertices(corners, 4);
+        mesh->SetIndices(triangles, 6, 0, kPrimitiveTriangles);
         m_Made.push_back(mesh);
         return mesh;
     }
@@ -208,4 +222,51 @@ TEST_F(ColliderBindings, TheCollidersMembersReachTheirComponents)
     EXPECT_FLOAT_EQ(capsule->GetShape()->getRadius(), 0.25f);
     EXPECT_FLOAT_EQ(segment->GetShape()->getHeight(), 4.0f);
     EXPECT_EQ(mesh->GetShape(), nullptr);
+}
+
+TEST_F(ColliderBindings, ABoxSentSlidingStopsWhereItsFrictionStopsIt)
+{
+    // A flat box of 1 x 0.5 x 1 m sent at 5 m/s over a floor of the same friction stops at
+    // v^2 / 2 mu g, less the fixed step's own v dt / 2 (each step moves by the speed at its end).
+    const float kSpeed = 5.0f;
+    const float step = GetTimeManager().GetFixedDeltaTime();
+    const float gravity = Magnitude(m_Physics->GetGravity());
+    float z = 0.0f;
+    for (bool meshFloor : { false, true })
+    {
+        for (float friction : { 0.3f, 0.5f, 0.8f, 1.0f })
+        {
+            SCOPED_TRACE(std::string(meshFloor ? "mesh" : "box") + " floor, friction " + std::to_string(friction));
+            // Each row on a floor of its own, its top at y = 0.
+            z += 10.0f;
+            Collider* floor = nullptr;
+            if (meshFloor)
+            {
+                MeshCollider* mesh = Add<MeshCollider>(MakeGameObject("Floor", Vector3f(0.0f, 0.0f, z)), kMeshColliderClassID);
+                mesh->SetSharedMesh(MakeQuad(20.0f, 2.0f));
+                floor = mesh;
+            }
+            else
+            {
+                BoxCollider* box = MakeBox("Floor", Vector3f(0.0f, -0.5f, z));
+                box->SetSize(Vector3f(40.0f, 1.0f, 4.0f));
+                floor = box;
+            }
+            // On one of the quad's triangles: its diagonal runs from (-20, -2) to (20, 2).
+            Korva::GameObject& boxObject = MakeGameObject("Box", Vector3f(-15.0f, 0.25f, z + (meshFloor ? 1.0f : 0.0f)));
+            BoxCollider* box = Add<BoxCollider>(boxObject, kBoxColliderClassID);
+            box->SetSize(Vector3f(1.0f, 0.5f, 1.0f));
+            Rigidbody* body = Add<Rigidbody>(boxObject, kRigidbodyClassID);
+            const float start = boxObject.GetComponentT<Transform>()->GetPosition().x;
+            EXPECT_EQ("(5,0,0)", CallText("ColliderCases", "Slide", { WrapperOf(floor), WrapperOf(box), WrapperOf(body), &friction }));
+            // The slowest stops after 1.7 s.
+            for (int i = 0; i < 100; ++i)
+                m_Physics->FixedUpdate();
+            EXPECT_LT(Magnitude(body->GetVelocity()), 0.01f) << "stopped";
+            const float coulomb = kSpeed * kSpeed / (2.0f * friction * gravity);
+            const float slid = boxObject.GetComponentT<Transform>()->GetPosition().x - start;
+            EXPECT_NEAR(slid, coulomb - kSpeed * step * 0.5f, 0.01f * coulomb);
+            EXPECT_NEAR(boxObject.GetComponentT<Transform>()->GetPosition().y, 0.25f, 0.002f) << "the box slides on its face";
+        }
+    }
 }

@@ -1,6 +1,7 @@
 // Script code for Collider, the primitive and mesh colliders, RaycastHit's texture coordinates
 // and PhysicMaterial: shared and instanced materials, a ray against one collider, the values of
-// a material made in script, the combine modes and the stored references of another class.
+// a material made in script, the combine modes, the stored references of another class and a box
+// sent sliding over a floor.
 using System.Reflection;
 using KorvaEngine;
 
@@ -176,6 +177,18 @@ namespace PhysicsBindingScripts
             mesh.sharedMesh = null;
             r.Add("meshCleared", mesh.sharedMesh);
             return r.ToString();
+        }
+
+        // One material of the friction on the floor and the box, and the box sent along x at 5 m/s.
+        public static string Slide(Collider floor, Collider box, Rigidbody body, float friction)
+        {
+            PhysicMaterial rubbed = new PhysicMaterial("Rubbed");
+            rubbed.dynamicFriction = friction;
+            rubbed.staticFriction = friction;
+            floor.sharedMaterial = rubbed;
+            box.sharedMaterial = rubbed;
+            body.velocity = new Vector3(5, 0, 0);
+            return Results.Show(body.velocity);
         }
 
         private static string Show(Vector2 v)

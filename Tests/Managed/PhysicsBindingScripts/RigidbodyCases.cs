@@ -1,6 +1,6 @@
 // Script code for Rigidbody and ConstantForce: sweeps and members of a destroyed body, the
-// constraint bits, waking by force, the inertia tensor, the collision detection mode, force modes
-// and the constant force's vectors.
+// constraint bits, waking by force, the inertia tensor, the collision detection mode, force modes,
+// the constant force's vectors, and the three ways a script takes away what a body rests on.
 using KorvaEngine;
 
 namespace PhysicsBindingScripts
@@ -59,6 +59,18 @@ namespace PhysicsBindingScripts
         public static string AddForce(Rigidbody body, Vector3 force, int mode)
         {
             return Results.Caught(() => body.AddForce(force, (ForceMode)mode));
+        }
+
+        // 0: Destroy, 1: SetActive(false), 2: its collider disabled.
+        public static string TakeAway(GameObject support, int how)
+        {
+            if (how == 0)
+                Object.Destroy(support);
+            else if (how == 1)
+                support.SetActive(false);
+            else
+                support.GetComponent<Collider>().enabled = false;
+            return Results.Show(how);
         }
 
         public static string SetForces(ConstantForce constant, Vector3 force)
