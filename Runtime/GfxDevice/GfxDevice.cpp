@@ -7,8 +7,6 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Containers/dynamic_array.h"
-#include "Runtime/BaseClasses/ClassIDs.h"
-#include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Filters/Deformation/MeshSkinning.h"
 #include "Runtime/GfxDevice/GfxDeviceResetCallbacks.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
@@ -16,19 +14,13 @@
 #include "Runtime/GfxDevice/RenderPlugins.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/GfxDevice/VBO.h"
-#include "Runtime/Graphics/BuiltinTextures.h"
-#include "Runtime/Graphics/RenderTexture.h"
-#include "Runtime/Graphics/Texture.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Misc/SystemInfo.h"
-#include "Runtime/Shaders/ComputeBuffer.h"
-#include "Runtime/Shaders/ComputeShader.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
 #include "Runtime/Shaders/PropertySheet.h"
-#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/TintcraftLibrary.h"
 #include "Runtime/Threads/JobScheduler.h"
 #include "Runtime/Threads/Thread.h"
@@ -362,13 +354,13 @@ void GfxDevice::SetupVertexLightParams(int light, const GfxVertexLight& data)
 
 void GfxDevice::CommonReloadResources(unsigned int flags)
 {
-    // Textures first, then shaders, then render textures.
+    // Textures first, then shaders, then render textures (GfxDeviceResetCallbacks.h).
     if (flags & kReloadTextures)
-        Texture::ReloadAll(true, true, false);
+        InvokeGfxDeviceReloadStage(kGfxReloadTextures);
     if (flags & kReloadShaders)
-        Shader::ReloadAllShaders();
+        InvokeGfxDeviceReloadStage(kGfxReloadShaders);
     if (flags & kReleaseRenderTextures)
-        RenderTexture::ReleaseAll();
+        InvokeGfxDeviceReloadStage(kGfxReleaseRenderTextures);
 }
 
 void GfxThreadableDevice::SetShadersMainThread(Tintcraft::SubProgram**, const Tintcraft::PropertySheet*)
@@ -558,15 +550,12 @@ void CleanupAllGfxDeviceResources()
     InvokeGfxDeviceResetStage(kGfxResetFlushTextMeshes);
     if (IsGfxDevice())
         GetGfxDevice().FinishRendering();
-    // Parsed shaders hold device objects; they are parsed again on the new device.
-    dynamic_array<int32_t> shaders(kMemTempAlloc);
-    Shader::DeleteAllShaders(shaders);
-    Shader::UnloadDefaultTintcraftShader();
+    InvokeGfxDeviceResetStage(kGfxResetUnloadShaders);
     InvokeGfxDeviceResetStage(kGfxResetUnloadMeshes);
     InvokeGfxDeviceResetStage(kGfxResetUnloadSkins);
     InvokeGfxDeviceResetStage(kGfxResetUnloadCloth);
-    ComputeShader::DestroyAllRuntimeData();
-    ComputeBuffer::UnloadAllFromGfxDevice();
+    InvokeGfxDeviceResetStage(kGfxResetUnloadComputeShaders);
+    InvokeGfxDeviceResetStage(kGfxResetUnloadComputeBuffers);
     DestroyGfxDevice();
 }
 
@@ -574,22 +563,14 @@ void RecreateAllGfxDeviceResources()
 {
     GetGraphicsCaps() = GraphicsCaps();
     InitializeGfxDevice();
-    Shader::LoadDefaultTintcraftShader();
-    dynamic_array<int32_t> shaders(kMemTempAlloc);
-    dynamic_array<Object*, alignof(Object*)> loaded(kMemTempAlloc);
-    Object::FindObjectsOfType(kShaderClassID, &loaded, false);
-    for (Object* shader : loaded)
-        shaders.push_back(shader->GetInstanceID());
-    Shader::RecreateAllShaders(shaders);
+    InvokeGfxDeviceResetStage(kGfxResetReloadShaders);
     InvokeGfxDeviceResetStage(kGfxResetRestartFontAtlases);
     InvokeGfxDeviceResetStage(kGfxResetReloadMeshes);
     InvokeGfxDeviceResetStage(kGfxResetReloadSkins);
     InvokeGfxDeviceResetStage(kGfxResetReloadCloth);
-    // Compute buffers come back empty under new IDs, compute shaders with zeroed parameters.
-    ComputeBuffer::ReloadAllToGfxDevice();
-    ComputeShader::CreateAllRuntimeData();
-    // The built-in textures are not made again: the new device's built-in parameters get them.
-    builtintex::ReinitBuiltinTextures();
+    InvokeGfxDeviceResetStage(kGfxResetReloadComputeBuffers);
+    InvokeGfxDeviceResetStage(kGfxResetReloadComputeShaders);
+    InvokeGfxDeviceResetStage(kGfxResetRebindBuiltinTextures);
     InvokeGfxDeviceResetStage(kGfxResetAwakeTextMeshes);
 }
 
