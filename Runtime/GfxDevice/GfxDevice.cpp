@@ -7,11 +7,11 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Containers/dynamic_array.h"
-#include "Runtime/Filters/Deformation/MeshSkinning.h"
 #include "Runtime/GfxDevice/GfxDeviceResetCallbacks.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/RenderPlugins.h"
+#include "Runtime/GfxDevice/SkinMeshInfo.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
@@ -176,9 +176,9 @@ bool GfxDevice::SkinMesh(const SkinMeshInfo& skin, VBO* vbo)
         task.info.outVertices = mapped.buffer;
     JobScheduler* scheduler = GetJobScheduler();
     if (scheduler != nullptr)
-        scheduler->SubmitJob(gSkinGroup, DeformSkinnedMeshJob, &task.info, nullptr);
+        scheduler->SubmitJob(gSkinGroup, GetDeformSkinnedMeshJob(), &task.info, nullptr);
     else
-        DeformSkinnedMeshJob(&task.info);
+        GetDeformSkinnedMeshJob()(&task.info);
     return true;
 }
 

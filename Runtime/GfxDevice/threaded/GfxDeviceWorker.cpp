@@ -955,9 +955,9 @@ void GfxDeviceWorker::SkinMesh(ThreadedStreamBuffer& stream)
     info.outVertices = mapped.buffer;
     JobScheduler* scheduler = GetJobScheduler();
     if (scheduler != nullptr)
-        scheduler->SubmitJob(m_SkinJobGroup, DeformSkinnedMeshJob, &info, nullptr);
+        scheduler->SubmitJob(m_SkinJobGroup, GetDeformSkinnedMeshJob(), &info, nullptr);
     else
-        DeformSkinnedMeshJob(&info);
+        GetDeformSkinnedMeshJob()(&info);
     m_MappedSkinVBOs.push_back(vbo);
 }
 
