@@ -205,10 +205,10 @@ if(TARGET TestIntegration)
   set_source_files_properties(${CMAKE_SOURCE_DIR}/Tests/Integration/ConfigurationDialogClickerTests.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 endif()
 
-# The shader tests check the property name hash against zlib's CRC-32.
-if(TARGET TestShaders)
+# The device tests check the property name hash against zlib's CRC-32.
+if(TARGET TestGfxDevice)
   find_package(ZLIB REQUIRED)
-  target_link_libraries(TestShaders PRIVATE ZLIB::ZLIB)
+  target_link_libraries(TestGfxDevice PRIVATE ZLIB::ZLIB)
 endif()
 # The mesh tests check the bone and blend shape name hashes the same way.
 if(TARGET TestFilters)

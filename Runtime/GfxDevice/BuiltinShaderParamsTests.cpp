@@ -9,11 +9,24 @@
 
 namespace
 {
+// Leaves the tables as it found them: names interned by earlier tests of the program were
+// classified with them, and the names interned after must be too.
 class BuiltinShaderParamsFixture : public testing::Test
 {
 protected:
-    void SetUp() override { InitializeBuiltinShaderParamNames(); }
-    void TearDown() override { CleanupBuiltinShaderParamNames(); }
+    void SetUp() override
+    {
+        m_TablesWereBuilt = IsVectorBuiltinParam("korva_LightColor0");
+        InitializeBuiltinShaderParamNames();
+    }
+    void TearDown() override
+    {
+        if (!m_TablesWereBuilt)
+            CleanupBuiltinShaderParamNames();
+    }
+
+private:
+    bool m_TablesWereBuilt = false;
 };
 
 typedef bool (*IsBuiltinFunction)(const char*, int*);

@@ -11,7 +11,7 @@
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Tests/Framework/TestLogCapture.h"
 #include "Runtime/Shaders/PropertyNamesSet.h"
-#include "Runtime/Shaders/ShaderErrors.h"
+#include "Runtime/GfxDevice/ShaderErrors.h"
 #include "Runtime/Shaders/ShaderTestFixtures.h"
 
 using Tintcraft::FastPropertyName;

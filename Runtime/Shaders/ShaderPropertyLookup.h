@@ -3,9 +3,9 @@
 // out pointers to the stored values, so that recorded display lists re-read values that change.
 #pragma once
 
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Math/Vector4.h"
-#include "Runtime/Shaders/FastPropertyName.h"
 
 namespace Tintcraft
 {

@@ -5,8 +5,8 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/ShaderErrors.h"
 #include "Runtime/Profiler/Profiler.h"
-#include "Runtime/Shaders/ShaderErrors.h"
 
 PROFILER_INFORMATION(gCreateGPUProgramProfile, "Shader.CreateGPUProgram", kProfilerRender);
 

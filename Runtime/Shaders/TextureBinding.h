@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderStateValues.h"
 
 namespace Tintcraft

@@ -12,11 +12,11 @@
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/ObjectRenderSetup.h"
 #include "Runtime/GfxDevice/DrawUtil.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Misc/GameObjectUtility.h"
-#include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 

@@ -29,7 +29,7 @@
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Serialize/TransferNameConversions.h"
-#include "Runtime/Shaders/MaterialPropertyBlock.h"
+#include "Runtime/GfxDevice/MaterialPropertyBlock.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 

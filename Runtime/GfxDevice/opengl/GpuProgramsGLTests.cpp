@@ -15,9 +15,9 @@
 #include "Runtime/GfxDevice/opengl/GpuProgramsGL.h"
 #include "Runtime/GfxDevice/opengl/MeshGLTestFixture.h"
 #include "Tests/Framework/TestLogCapture.h"
-#include "Runtime/Shaders/MaterialPropertyBlock.h"
+#include "Runtime/GfxDevice/MaterialPropertyBlock.h"
 #include "Runtime/Shaders/PropertySheet.h"
-#include "Runtime/Shaders/ShaderErrors.h"
+#include "Runtime/GfxDevice/ShaderErrors.h"
 #include "Runtime/Shaders/SubProgram.h"
 #include "Runtime/Shaders/TintcraftLibrary.h"
 
