@@ -169,6 +169,4 @@ TEST(BuiltinShaderParamValues, StartZeroExceptTheLightPositions)
         for (float element : values.GetMatrixParam((BuiltinShaderMatrixParam)i).m_Data)
             EXPECT_EQ(element, 0.0f) << GetBuiltinMatrixParamName(i);
     EXPECT_EQ(values.GetInstanceVectorParam(kShaderInstanceVecScale), Vector4f(0, 0, 0, 0));
-    EXPECT_EQ(values.GetTexEnvParam(kShaderTexEnvWhite).GetTextureID(), 0u);
-    EXPECT_EQ(values.GetTexEnvParam(kShaderTexEnvWhite).GetMatrixName(), -1);
 }

@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/MaterialPropertyBlock.h"
 #include "Runtime/GfxDevice/RenderPlugins.h"
+#include "Runtime/GfxDevice/ShaderLibraryHooks.h"
 #include "Runtime/GfxDevice/SkinMeshInfo.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/GfxDevice/VBO.h"
@@ -20,8 +21,6 @@
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Misc/SystemInfo.h"
-#include "Runtime/Shaders/PropertySheet.h"
-#include "Runtime/Shaders/TintcraftLibrary.h"
 #include "Runtime/Threads/JobScheduler.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/Argv.h"
@@ -74,8 +73,8 @@ GfxDevice::~GfxDevice()
 {
     // The global sheet outlives any device: it must not keep writing texture companions into
     // this one's built-in values once they are freed.
-    if (Tintcraft::g_GlobalProperties != nullptr)
-        Tintcraft::g_GlobalProperties->ForgetCompanionsIn(&m_BuiltinParamValues, &m_BuiltinParamValues + 1);
+    if (const ShaderLibraryHooks* library = GetShaderLibraryHooks())
+        library->forgetDeviceValues(&m_BuiltinParamValues, &m_BuiltinParamValues + 1);
     OnDelete();
     ClearStaticBatchIndices();
     KORVA_DELETE(m_MaterialProperties, kMemGfxDevice);

@@ -8,7 +8,7 @@
 #include "Runtime/Containers/dynamic_array.h"
 #include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
-#include "Runtime/Shaders/ShaderPropertyLookup.h"
+#include "Runtime/GfxDevice/ShaderLibraryHooks.h"
 
 namespace Tintcraft
 {

@@ -4,8 +4,8 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
-#include "Runtime/Shaders/ShaderStateValues.h"
-#include "Runtime/Shaders/SubProgram.h"
+#include "Runtime/GfxDevice/ShaderStateValues.h"
+#include "Runtime/GfxDevice/SubProgram.h"
 
 namespace GraphicsHelper
 {

@@ -14,15 +14,6 @@
 
 class Texture;
 
-// The per-draw record without the matrix (the bit of an identity matrix is never set in it).
-struct TexEnvProperties
-{
-    TextureID textureID;
-    int32_t nameID;
-    float mipBias;
-    uint16_t flags;
-};
-
 namespace Tintcraft
 {
 class PropertySheet;

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "Runtime/GfxDevice/FastPropertyName.h"
-#include "Runtime/Shaders/ShaderStateValues.h"
+#include "Runtime/GfxDevice/ShaderStateValues.h"
 
 namespace Tintcraft
 {

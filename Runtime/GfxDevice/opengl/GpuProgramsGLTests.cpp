@@ -18,7 +18,7 @@
 #include "Runtime/GfxDevice/MaterialPropertyBlock.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/GfxDevice/ShaderErrors.h"
-#include "Runtime/Shaders/SubProgram.h"
+#include "Runtime/GfxDevice/SubProgram.h"
 #include "Runtime/Shaders/TintcraftLibrary.h"
 
 using Tintcraft::FastPropertyName;

@@ -13,6 +13,8 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDisplayList.h"
 #include "Runtime/GfxDevice/ShaderErrors.h"
+#include "Runtime/GfxDevice/ShaderStateValues.h"
+#include "Runtime/GfxDevice/SubProgram.h"
 #include "Runtime/GfxDevice/threaded/GfxCommands.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClientTestFixture.h"
@@ -21,8 +23,6 @@
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderPass.h"
 #include "Runtime/Shaders/ShaderProgram.h"
-#include "Runtime/Shaders/ShaderStateValues.h"
-#include "Runtime/Shaders/SubProgram.h"
 #include "Runtime/Shaders/TexEnv.h"
 #include "Runtime/Shaders/TintcraftLibrary.h"
 

@@ -16,6 +16,8 @@
 #include "Runtime/GfxDevice/GfxTimerQuery.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/ShaderErrors.h"
+#include "Runtime/GfxDevice/ShaderStateValues.h"
+#include "Runtime/GfxDevice/SubProgram.h"
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/Graphics/Image.h"
@@ -26,8 +28,6 @@
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderPass.h"
 #include "Runtime/Shaders/ShaderProgram.h"
-#include "Runtime/Shaders/ShaderStateValues.h"
-#include "Runtime/Shaders/SubProgram.h"
 #include "Runtime/Shaders/TintcraftLibrary.h"
 #include "Tests/Framework/TestLogCapture.h"
 

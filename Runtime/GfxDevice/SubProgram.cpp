@@ -1,5 +1,5 @@
 // A program variant and what the device made of its text.
-#include "Runtime/Shaders/SubProgram.h"
+#include "Runtime/GfxDevice/SubProgram.h"
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
