@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Runtime/Filters/BaseRenderer.h"
-#include "Runtime/Filters/Mesh/TransformVertex.h"
+#include "Runtime/GfxDevice/TransformVertex.h"
 #include "Runtime/GfxDevice/BatchRenderer.h"
 #include "Runtime/GfxDevice/BatchTransforms.h"
 #include "Runtime/GfxDevice/VBO.h"

@@ -5,6 +5,7 @@
 
 #include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/Shaders/TexEnv.h"
 #include "Runtime/Shaders/TextureBinding.h"
 #include "Runtime/Shaders/TintcraftLibrary.h"
 
