@@ -1,4 +1,4 @@
-// Pass state to the device: evaluated now, or recorded for a display list.
+// Pass state to the device: evaluated now, or recorded for a display list; and clearing.
 #include "Runtime/GfxDevice/GraphicsHelper.h"
 
 #include "Runtime/Allocator/MemoryMacros.h"
@@ -9,6 +9,11 @@
 
 namespace GraphicsHelper
 {
+void Clear(unsigned int clearFlags, const float* color, float depth, int stencil)
+{
+    GetGfxDevice().Clear(clearFlags, color, depth, stencil);
+}
+
 void SetBlendState(const DeviceBlendState* state, const Tintcraft::FloatVal& alphaRef, const Tintcraft::PropertySheet* props)
 {
     GfxDevice& device = GetGfxDevice();

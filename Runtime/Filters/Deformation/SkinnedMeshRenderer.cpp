@@ -17,7 +17,7 @@
 #include "Runtime/Filters/Deformation/MeshSkinning.h"
 #include "Runtime/Filters/Mesh/ApplyBlendShapes.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
-#include "Runtime/GfxDevice/DrawUtil.h"
+#include "Runtime/Filters/DrawUtil.h"
 #include "Runtime/GfxDevice/GPUSkinningInfo.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceResetCallbacks.h"
