@@ -27,6 +27,9 @@ list(APPEND KORVA_SANITIZE_AREAS_thread Terrain)
 list(APPEND KORVA_SANITIZE_AREAS_address Terrain)
 # The animators' evaluation job groups.
 list(APPEND KORVA_SANITIZE_AREAS_thread Animation)
+# The display lists the threaded device records from shader passes and replays on the render
+# thread, and the client drawing recorded passes on the OpenGL device.
+list(APPEND KORVA_SANITIZE_AREAS_thread Shaders)
 
 # TestFloorWithRuntime holds tests of the utilities and math only, areas neither sanitizer build runs.
 
