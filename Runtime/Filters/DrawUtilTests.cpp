@@ -35,7 +35,7 @@ public:
 };
 
 // Hands out one chunk of memory and remembers what was drawn from it.
-class SpriteChunkVBO : public DynamicVBO
+class DrawnSpriteChunkVBO : public DynamicVBO
 {
 public:
     bool GetChunk(unsigned int channelMask, unsigned int maxVertices, unsigned int maxIndices, RenderMode, void** outVertices, void** outIndices) override
@@ -66,7 +66,7 @@ public:
     DynamicVBO& GetDynamicVBO() override { return chunk; }
     void DrawNullGeometry(GfxPrimitiveType topology, int vertexCount, int instanceCount) override { Record(Format("DrawNullGeometry %d %d %d", (int)topology, vertexCount, instanceCount)); }
     void DrawNullGeometryIndirect(GfxPrimitiveType topology, ComputeBufferID buffer, unsigned int offset) override { Record(Format("DrawNullGeometryIndirect %d %u %u", (int)topology, buffer, offset)); }
-    SpriteChunkVBO chunk;
+    DrawnSpriteChunkVBO chunk;
 };
 
 class DrawHelpers : public testing::Test
@@ -149,7 +149,7 @@ TEST_F(DrawHelpers, SpriteColoursAreClampedAndRounded)
     for (const auto& row : cases)
     {
         GetGraphicsCaps().needsToSwizzleVertexColors = row.swizzle;
-        device.chunk = SpriteChunkVBO();
+        device.chunk = DrawnSpriteChunkVBO();
         DrawUtil::DrawSpriteRaw(channels, sprite, row.color);
         ASSERT_EQ(device.chunk.draws, 1) << row.name;
         EXPECT_EQ(device.chunk.mask, 13u) << row.name;
@@ -159,7 +159,7 @@ TEST_F(DrawHelpers, SpriteColoursAreClampedAndRounded)
     }
     // A sprite without indices asks for no chunk.
     sprite.SetRenderData(SpriteRenderData());
-    device.chunk = SpriteChunkVBO();
+    device.chunk = DrawnSpriteChunkVBO();
     DrawUtil::DrawSpriteRaw(channels, sprite, ColorRGBAf(1, 1, 1, 1));
     EXPECT_EQ(device.chunk.draws, 0);
     EXPECT_TRUE(device.chunk.vertices.empty());
