@@ -156,8 +156,8 @@ set(korvaBenchmarksCompiledAlone
   Runtime/Camera/ShadowMapBenchmarks.cpp
   Runtime/Filters/Mesh/MeshCompressionBenchmarks.cpp
   Runtime/Filters/Mesh/MeshRendererBatchingBenchmarks.cpp
-  Runtime/Filters/Mesh/TransformVertexBenchmarks.cpp
   Runtime/Filters/Misc/TextMeshGenerator2Benchmarks.cpp
+  Runtime/GfxDevice/TransformVertexBenchmarks.cpp
   Runtime/IMGUI/GUIStyleBenchmarks.cpp
   Runtime/Math/Matrix4x4Benchmarks.cpp
   Runtime/Misc/HierarchyBenchmarks.cpp

@@ -27,6 +27,9 @@ list(APPEND KORVA_SANITIZE_AREAS_thread Terrain)
 list(APPEND KORVA_SANITIZE_AREAS_address Terrain)
 # The animators' evaluation job groups.
 list(APPEND KORVA_SANITIZE_AREAS_thread Animation)
+# The display lists the threaded device records from shader passes and replays on the render
+# thread, and the client drawing recorded passes on the OpenGL device.
+list(APPEND KORVA_SANITIZE_AREAS_thread Shaders)
 
 # TestFloorWithRuntime holds tests of the utilities and math only, areas neither sanitizer build runs.
 
@@ -205,10 +208,10 @@ if(TARGET TestIntegration)
   set_source_files_properties(${CMAKE_SOURCE_DIR}/Tests/Integration/ConfigurationDialogClickerTests.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 endif()
 
-# The shader tests check the property name hash against zlib's CRC-32.
-if(TARGET TestShaders)
+# The device tests check the property name hash against zlib's CRC-32.
+if(TARGET TestGfxDevice)
   find_package(ZLIB REQUIRED)
-  target_link_libraries(TestShaders PRIVATE ZLIB::ZLIB)
+  target_link_libraries(TestGfxDevice PRIVATE ZLIB::ZLIB)
 endif()
 # The mesh tests check the bone and blend shape name hashes the same way.
 if(TARGET TestFilters)

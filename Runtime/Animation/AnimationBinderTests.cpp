@@ -13,7 +13,7 @@
 #include "Runtime/Animation/AnimationState.h"
 #include "Runtime/Camera/LightingTestFiles.h"
 #include "Runtime/Filters/Deformation/SkinnedMeshTestFixture.h"
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 
 using AnimationCurveTest::Curve;

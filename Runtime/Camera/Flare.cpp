@@ -8,7 +8,7 @@
 #include "Runtime/BaseClasses/TransferRedirects.h"
 #include "Runtime/Camera/CameraSpaceEffect.h"
 #include "Runtime/Camera/RenderSettings.h"
-#include "Runtime/GfxDevice/DrawUtil.h"
+#include "Runtime/Filters/DrawUtil.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/Graphics/Texture.h"

@@ -5,8 +5,8 @@
 #pragma once
 
 #include "Runtime/Filters/BaseRenderer.h"
+#include "Runtime/GfxDevice/MaterialPropertyBlock.h"
 #include "Runtime/Math/Color.h"
-#include "Runtime/Shaders/MaterialPropertyBlock.h"
 #include "Runtime/Utilities/LinkedList.h"
 
 class AABB;

@@ -15,12 +15,12 @@
 #include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/GfxDevice/MaterialPropertyBlock.h"
 #include "Runtime/Graphics/Sprite.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector4.h"
-#include "Runtime/Shaders/MaterialPropertyBlock.h"
 #include "Tests/Framework/RecordingGfxDevice.h"
 
 namespace

@@ -5,7 +5,7 @@
 #include "External/MurmurHash/MurmurHash2.h"
 #include "Runtime/Containers/dynamic_array.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/Shaders/MaterialPropertyBlock.h"
+#include "Runtime/GfxDevice/MaterialPropertyBlock.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <cstring>

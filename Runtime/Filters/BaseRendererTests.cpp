@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "Runtime/Filters/ApplyCustomProperties.h"
-#include "Runtime/Shaders/MaterialPropertyBlock.h"
+#include "Runtime/GfxDevice/MaterialPropertyBlock.h"
 #include "Runtime/Shaders/ShaderAssetTestFixture.h"
 #include "Tests/Framework/TestLogCapture.h"
 

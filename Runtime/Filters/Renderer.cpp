@@ -14,9 +14,9 @@
 #include "Runtime/Camera/LODGroup.h"
 #include "Runtime/Camera/Scene.h"
 #include "Runtime/Filters/RendererAnimationBinding.h"
+#include "Runtime/GfxDevice/MaterialPropertyBlock.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Shaders/Material.h"
-#include "Runtime/Shaders/MaterialPropertyBlock.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 

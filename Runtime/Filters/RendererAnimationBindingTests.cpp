@@ -7,10 +7,10 @@
 
 #include "Runtime/Filters/RendererTestFixture.h"
 #include "Runtime/Filters/SpriteRenderer.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
+#include "Runtime/GfxDevice/MaterialPropertyBlock.h"
 #include "Runtime/Graphics/Sprite.h"
-#include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
-#include "Runtime/Shaders/MaterialPropertyBlock.h"
 #include "Tests/Framework/TestLogCapture.h"
 
 using namespace KorvaEngine::Animation;

@@ -14,8 +14,8 @@
 
 #include "Runtime/Camera/LightingTestFiles.h"
 #include "Runtime/Filters/RendererTestFixture.h"
+#include "Runtime/GfxDevice/MaterialPropertyBlock.h"
 #include "Runtime/Shaders/Material.h"
-#include "Runtime/Shaders/MaterialPropertyBlock.h"
 #include "Tests/Framework/TestLogCapture.h"
 #include "Tools/DataFolderBuilder/DataFileBuilder.h"
 

@@ -6,11 +6,13 @@
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/TransferRedirects.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Filters/BatchRenderer.h"
+#include "Runtime/Filters/DrawUtil.h"
 #include "Runtime/Filters/RendererAnimationBinding.h"
-#include "Runtime/GfxDevice/BatchRenderer.h"
 #include "Runtime/GfxDevice/BatchTransforms.h"
-#include "Runtime/GfxDevice/DrawUtil.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/MaterialPropertyBlock.h"
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/Graphics/Sprite.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -19,9 +21,7 @@
 #include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Serialize/SerializeUtility.h"
-#include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
-#include "Runtime/Shaders/MaterialPropertyBlock.h"
 
 Tintcraft::FastPropertyName kSLPropMainTex;
 Tintcraft::FastPropertyName kSLPropMainTex_TexelSize;

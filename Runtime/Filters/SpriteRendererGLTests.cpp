@@ -15,7 +15,7 @@
 #include "Runtime/Filters/SpriteRenderer.h"
 #include "Runtime/Filters/ObjectRenderSetup.h"
 #include "Runtime/Filters/SpriteRendererTestSupport.h"
-#include "Runtime/GfxDevice/BatchRenderer.h"
+#include "Runtime/Filters/BatchRenderer.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGLTestFixture.h"
 #include "Runtime/Graphics/Sprite.h"
 #include "Runtime/Graphics/Texture2D.h"

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "Runtime/Filters/Mesh/TransformVertex.h"
+#include "Runtime/GfxDevice/TransformVertex.h"
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/Graphics/SpriteRenderData.h"
 #include "Runtime/Math/Matrix4x4.h"

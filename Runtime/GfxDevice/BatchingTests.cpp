@@ -1,5 +1,5 @@
 // Static and dynamic batching on a recording device whose dynamic vertex buffer hands out chunks
-// of plain memory (with a guard past their end), and the test's own multiple-draw renderer.
+// of plain memory (with a guard past their end).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,14 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Filters/BaseRenderer.h"
-#include "Runtime/Filters/Mesh/TransformVertex.h"
-#include "Runtime/GfxDevice/BatchRenderer.h"
+#include "Runtime/GfxDevice/TransformVertex.h"
 #include "Runtime/GfxDevice/BatchTransforms.h"
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
-#include "Tests/Framework/MemoryDynamicVBO.h"
-#include "Tests/Framework/RecordingGfxDevice.h"
+#include "Tests/Framework/BatchingTestSupport.h"
 #include "Runtime/Graphics/SpriteRenderData.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -30,13 +27,6 @@ bool CaptureBatchLog(LogType, const char* format, va_list args)
     gBatchLog.push_back(line);
     return true;
 }
-
-class BatchingDevice : public RecordingGfxDevice
-{
-public:
-    DynamicVBO& GetDynamicVBO() override { return chunk; }
-    MemoryDynamicVBO chunk;
-};
 
 // A vertex buffer of meshes stored together: records the one indexed draw of a static batch.
 class StaticBatchVBO : public RecordingVBO
@@ -54,36 +44,6 @@ public:
     std::vector<uint16_t> indices;
     unsigned int begin = 0, end = 0, vertexCount = 0;
     int draws = 0;
-};
-
-// Interleaved position + colour vertices: one stream, stride 16.
-struct TestMesh
-{
-    std::vector<uint8_t> bytes;
-    std::vector<uint16_t> indices;
-    VertexBufferData data;
-    IndexBufferData indexData;
-
-    TestMesh(int vertexCount, std::vector<uint16_t> meshIndices) : bytes((size_t)vertexCount * 16), indices(std::move(meshIndices))
-    {
-        memset(&data, 0, sizeof(data));
-        for (int i = 0; i < vertexCount; ++i)
-        {
-            const float position[3] = { (float)i, (float)(i * 2), 0.5f };
-            memcpy(&bytes[(size_t)i * 16], position, 12);
-            const uint8_t color[4] = { (uint8_t)i, 1, 2, 3 };
-            memcpy(&bytes[(size_t)i * 16 + 12], color, 4);
-        }
-        data.channels[kShaderChannelVertex] = { 0, 0, kChannelFormatFloat, 3 };
-        data.channels[kShaderChannelColor] = { 0, 12, kChannelFormatColor, 4 };
-        data.streams[0].channelMask = (1 << kShaderChannelVertex) | (1 << kShaderChannelColor);
-        data.streams[0].stride = 16;
-        data.buffer = bytes.data();
-        data.bufferSize = (uint32_t)bytes.size();
-        data.vertexCount = (uint32_t)vertexCount;
-        indexData.indices = indices.data();
-        indexData.count = (uint32_t)indices.size();
-    }
 };
 
 const unsigned int kPositionColor = (1 << kShaderChannelVertex) | (1 << kShaderChannelColor);
@@ -109,8 +69,8 @@ protected:
 
 TEST_F(Batching, StripMeshesAreJoinedWithDegenerateTriangles)
 {
-    TestMesh first(4, { 0, 1, 2, 3 });
-    TestMesh second(5, { 0, 1, 2, 3, 4 });
+    BatchTestMesh first(4, { 0, 1, 2, 3 });
+    BatchTestMesh second(5, { 0, 1, 2, 3, 4 });
     device.BeginDynamicBatching(channels, kPositionColor, 9, 12, kPrimitiveTriangleStrip);
     ASSERT_TRUE(IsDynamicBatchActive());
     EXPECT_EQ(device.chunk.mode, DynamicVBO::kDrawIndexedTriangleStrip);
@@ -133,7 +93,7 @@ TEST_F(Batching, StripMeshesAreJoinedWithDegenerateTriangles)
 
 TEST_F(Batching, QuadsBecomeTwoTrianglesEach)
 {
-    TestMesh quads(8, { 0, 1, 2, 3, 4, 5, 6, 7 });
+    BatchTestMesh quads(8, { 0, 1, 2, 3, 4, 5, 6, 7 });
     // Room is asked for in quad indices and becomes six per quad.
     device.BeginDynamicBatching(channels, kPositionColor, 8, 8, kPrimitiveQuads);
     EXPECT_EQ(device.chunk.requestedIndices, 12u);
@@ -148,9 +108,9 @@ TEST_F(Batching, QuadsBecomeTwoTrianglesEach)
 
 TEST_F(Batching, IndicesAreRebasedOntoTheBatchVertices)
 {
-    TestMesh filler(40, std::vector<uint16_t>(3, 0));
+    BatchTestMesh filler(40, std::vector<uint16_t>(3, 0));
     // A mesh whose vertices start at 100 in its own buffer.
-    TestMesh late(103, { 100, 101, 102 });
+    BatchTestMesh late(103, { 100, 101, 102 });
     device.BeginDynamicBatching(channels, kPositionColor, 43, 6, kPrimitiveTriangles);
     device.DynamicBatchMesh(Matrix4x4f::identity, filler.data, 0, 40, filler.indexData, 0, 3);
     device.DynamicBatchMesh(Matrix4x4f::identity, late.data, 100, 3, late.indexData, 0, 3);
@@ -166,7 +126,7 @@ TEST_F(Batching, IndicesAreRebasedOntoTheBatchVertices)
 
 TEST_F(Batching, VerticesAreWrittenInWorldSpaceWithOnlyTheMaskedChannels)
 {
-    TestMesh mesh(2, { 0, 1, 1 });
+    BatchTestMesh mesh(2, { 0, 1, 1 });
     Matrix4x4f matrix = Matrix4x4f::identity;
     matrix.Get(0, 0) = 2.0f;
     matrix.Get(0, 3) = 10.0f;
@@ -200,7 +160,7 @@ TEST_F(Batching, NormalsKeepTheirLengthUnderUniformScale)
 
 TEST_F(Batching, MeshesThatWouldOverflowTheChunkAreLeftOut)
 {
-    TestMesh mesh(3, { 0, 1, 2, 2, 1, 0 });
+    BatchTestMesh mesh(3, { 0, 1, 2, 2, 1, 0 });
     device.BeginDynamicBatching(channels, kPositionColor, 6, 9, kPrimitiveTriangles);
     device.DynamicBatchMesh(Matrix4x4f::identity, mesh.data, 0, 3, mesh.indexData, 0, 6);
     device.DynamicBatchMesh(Matrix4x4f::identity, mesh.data, 0, 3, mesh.indexData, 0, 6);
@@ -211,7 +171,7 @@ TEST_F(Batching, MeshesThatWouldOverflowTheChunkAreLeftOut)
     EXPECT_NE(gBatchLog[0].find("Dynamic batch is full"), std::string::npos);
 
     // Strip joins count against the room too: 4 + 2 + 4 needs 10.
-    TestMesh strip(4, { 0, 1, 2, 3 });
+    BatchTestMesh strip(4, { 0, 1, 2, 3 });
     device.BeginDynamicBatching(channels, kPositionColor, 8, 9, kPrimitiveTriangleStrip);
     device.DynamicBatchMesh(Matrix4x4f::identity, strip.data, 0, 4, strip.indexData, 0, 4);
     device.DynamicBatchMesh(Matrix4x4f::identity, strip.data, 0, 4, strip.indexData, 0, 4);
@@ -232,7 +192,7 @@ TEST_F(Batching, ARefusedChunkDrawsNothing)
         { "chunk refused", true, kPrimitiveTriangles, 1 },
         { "line strips are never batched", false, kPrimitiveLineStrip, 0 },
     };
-    TestMesh mesh(3, { 0, 1, 2 });
+    BatchTestMesh mesh(3, { 0, 1, 2 });
     for (const auto& row : cases)
     {
         device.chunk = MemoryDynamicVBO();
@@ -324,126 +284,4 @@ TEST_F(Batching, StaticBatchesStopAtTheirIndexBuffer)
     ASSERT_EQ(gBatchLog.size(), 1u);
     EXPECT_NE(gBatchLog[0].find("Static batch is full"), std::string::npos);
     ClearStaticBatchIndices();
-}
-
-namespace
-{
-// The tests' renderer: records what it is asked to draw; its mesh is one triangle.
-class TestRenderer : public BaseRenderer
-{
-public:
-    TestRenderer(RendererType type, std::vector<std::string>& log, int renderMode = 0) : BaseRenderer(type), m_Log(log), m_RenderMode(renderMode), mesh(3, { 0, 1, 2 }) {}
-    void Render(int subsetIndex, const ChannelAssigns&) override { m_Log.push_back(Format("Render %d", subsetIndex)); }
-    int GetParticleRenderMode() const override { return m_RenderMode; }
-    void UpdateTransformInfo() override {}
-    int GetLayer() const override { return 0; }
-    int GetMaterialCount() const override { return 1; }
-    PPtr<Korva::Material> GetMaterial(int) const override { return PPtr<Korva::Material>(); }
-
-    std::vector<std::string>& m_Log;
-    int m_RenderMode;
-    TestMesh mesh;
-};
-
-std::vector<std::string>* gMultipleLog = nullptr;
-
-// The tests' multiple-draw function: one dynamic batch of the run.
-void BatchTestRenderers(const BatchInstanceData* instances, size_t count, const ChannelAssigns& channels)
-{
-    gMultipleLog->push_back(Format("RenderMultiple %zu", count));
-    GfxDevice& device = GetGfxDevice();
-    device.BeginDynamicBatching(channels, kPositionColor, count * 3, count * 3, kPrimitiveTriangles);
-    for (size_t i = 0; i < count; ++i)
-    {
-        const TestMesh& mesh = static_cast<TestRenderer*>(instances[i].renderer)->mesh;
-        device.DynamicBatchMesh(instances[i].xform, mesh.data, 0, 3, mesh.indexData, 0, 3);
-    }
-    device.EndDynamicBatching((TransformType)0);
-}
-
-class BatchRendererTest : public Batching
-{
-protected:
-    void SetUp() override
-    {
-        Batching::SetUp();
-        SetGfxDevice(&device);
-        gMultipleLog = &log;
-        SetRenderMultipleFunction(kRendererMesh, BatchTestRenderers);
-        channels.Bind(kShaderChannelColor, kVertexCompColor);
-    }
-    void TearDown() override
-    {
-        SetRenderMultipleFunction(kRendererMesh, nullptr);
-        gMultipleLog = nullptr;
-        SetGfxDevice(nullptr);
-        Batching::TearDown();
-    }
-
-    std::vector<std::string> log;
-    BatchRenderer batcher;
-};
-}
-
-TEST_F(BatchRendererTest, RunsOfBatchableRenderersGoToTheirMultipleDraw)
-{
-    TestRenderer a(kRendererMesh, log), b(kRendererMesh, log), c(kRendererMesh, log);
-    Matrix4x4f offset = Matrix4x4f::identity;
-    offset.Get(0, 3) = 5.0f;
-    batcher.Add(&a, 0, &channels, Matrix4x4f::identity, 0);
-    batcher.Add(&b, 1, &channels, offset, 0);
-    batcher.Add(&c, 2, &channels, Matrix4x4f::identity, 0);
-    EXPECT_TRUE(log.empty());
-    batcher.Flush();
-    EXPECT_EQ(log, std::vector<std::string>{ "RenderMultiple 3" });
-    EXPECT_EQ(device.chunk.releasedVertices, 9u);
-    float x;
-    memcpy(&x, &device.chunk.vertices[3 * 16], 4);
-    EXPECT_EQ(x, 5.0f);
-    EXPECT_EQ(Stats().batchedCalls, 3);
-    EXPECT_EQ(batcher.GetInstanceCount(), 0u);
-}
-
-TEST_F(BatchRendererTest, SingleAndUnbatchableRenderersDrawThemselves)
-{
-    const struct
-    {
-        const char* name;
-        uint8_t type;
-        int renderMode;
-        bool feedsPosition;
-        int instancesLeft;
-    } cases[] = {
-        { "mesh renderer without vertex positions", kRendererMesh, 0, false, 0 },
-        { "particle system in mesh mode", kRendererParticleSystem, 4, true, 0 },
-        { "particle system in billboard mode", kRendererParticleSystem, 0, true, 1 },
-        { "type 2 never batches", 2, 0, true, 0 },
-    };
-    ChannelAssigns colourOnly;
-    colourOnly.Bind(kShaderChannelColor, kVertexCompColor);
-    for (const auto& row : cases)
-    {
-        log.clear();
-        TestRenderer renderer((RendererType)row.type, log, row.renderMode);
-        batcher.Add(&renderer, 3, row.feedsPosition ? &channels : &colourOnly, Matrix4x4f::identity, 0);
-        EXPECT_EQ(batcher.GetInstanceCount(), (size_t)row.instancesLeft) << row.name;
-        batcher.Flush();
-        // Drawn at once or, as the only instance, through its own Render at the flush.
-        EXPECT_EQ(log, std::vector<std::string>{ "Render 3" }) << row.name;
-    }
-}
-
-TEST_F(BatchRendererTest, AnotherChannelObjectFlushesEvenWhenEqual)
-{
-    ChannelAssigns equal = channels;
-    ASSERT_TRUE(equal == channels);
-    TestRenderer a(kRendererMesh, log), b(kRendererMesh, log), c(kRendererSprite, log);
-    batcher.Add(&a, 0, &channels, Matrix4x4f::identity, 0);
-    batcher.Add(&b, 1, &equal, Matrix4x4f::identity, 0);
-    EXPECT_EQ(log, std::vector<std::string>{ "Render 0" });
-    // Another renderer type flushes too.
-    batcher.Add(&c, 2, &equal, Matrix4x4f::identity, 0);
-    EXPECT_EQ(log, (std::vector<std::string>{ "Render 0", "Render 1" }));
-    batcher.Flush();
-    EXPECT_EQ(log.back(), "Render 2");
 }

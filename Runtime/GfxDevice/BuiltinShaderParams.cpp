@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "Runtime/Containers/dynamic_array.h"
+#include "Runtime/GfxDevice/ShaderLibraryHooks.h"
 
 namespace
 {
@@ -202,9 +203,20 @@ BuiltinShaderParamValues::BuiltinShaderParamValues()
 {
     memset(m_VectorParams, 0, sizeof(m_VectorParams));
     memset(m_MatrixParams, 0, sizeof(m_MatrixParams));
+    const ShaderLibraryHooks* library = GetShaderLibraryHooks();
+    for (Tintcraft::TexEnv*& texEnv : m_TexEnvParams)
+        texEnv = library != nullptr ? library->createBuiltinTexEnv() : nullptr;
     memset(m_InstanceVectorParams, 0, sizeof(m_InstanceVectorParams));
     for (int light = 0; light < kMaxSupportedVertexLights; ++light)
         m_VectorParams[kShaderVecLight0Position + light].x = 1.0f;
+}
+
+BuiltinShaderParamValues::~BuiltinShaderParamValues()
+{
+    // Made by the library, so its table is installed.
+    for (Tintcraft::TexEnv* texEnv : m_TexEnvParams)
+        if (texEnv != nullptr)
+            GetShaderLibraryHooks()->destroyBuiltinTexEnv(texEnv);
 }
 
 bool BuiltinShaderParamIndices::CheckMatrixParam(const char* name, int index, int rowCount, int colCount)

@@ -8,7 +8,11 @@
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector4.h"
-#include "Runtime/Shaders/TexEnv.h"
+
+namespace Tintcraft
+{
+class TexEnv;
+}
 
 // Property IDs of built-ins carry their group in the top two bits and their index below.
 enum BuiltinShaderParamTag : uint32_t
@@ -114,20 +118,24 @@ enum ShaderInstanceVectorParam
 };
 
 // Current values of the built-ins. Vectors and matrices start zero (matrices too), except
-// that every light position starts as (1, 0, 0, 0).
+// that every light position starts as (1, 0, 0, 0). The texture environments are the shader
+// library's, made and freed through its table (ShaderLibraryHooks.h).
 class BuiltinShaderParamValues
 {
 public:
     BuiltinShaderParamValues();
+    ~BuiltinShaderParamValues();
+    BuiltinShaderParamValues(const BuiltinShaderParamValues&) = delete;
+    BuiltinShaderParamValues& operator=(const BuiltinShaderParamValues&) = delete;
 
     const Vector4f& GetVectorParam(BuiltinShaderVectorParam param) const { return m_VectorParams[param]; }
     const Matrix4x4f& GetMatrixParam(BuiltinShaderMatrixParam param) const { return m_MatrixParams[param]; }
-    const Tintcraft::TexEnv& GetTexEnvParam(BuiltinShaderTexEnvParam param) const { return m_TexEnvParams[param]; }
+    const Tintcraft::TexEnv& GetTexEnvParam(BuiltinShaderTexEnvParam param) const { return *m_TexEnvParams[param]; }
     const Vector4f& GetInstanceVectorParam(ShaderInstanceVectorParam param) const { return m_InstanceVectorParams[param]; }
 
     Vector4f& GetWritableVectorParam(BuiltinShaderVectorParam param) { return m_VectorParams[param]; }
     Matrix4x4f& GetWritableMatrixParam(BuiltinShaderMatrixParam param) { return m_MatrixParams[param]; }
-    Tintcraft::TexEnv& GetWritableTexEnvParam(BuiltinShaderTexEnvParam param) { return m_TexEnvParams[param]; }
+    Tintcraft::TexEnv& GetWritableTexEnvParam(BuiltinShaderTexEnvParam param) { return *m_TexEnvParams[param]; }
 
     void SetVectorParam(BuiltinShaderVectorParam param, const Vector4f& value) { m_VectorParams[param] = value; }
     void SetMatrixParam(BuiltinShaderMatrixParam param, const Matrix4x4f& value) { m_MatrixParams[param] = value; }
@@ -136,7 +144,7 @@ public:
 private:
     Vector4f m_VectorParams[kShaderVecBuiltinCount];
     Matrix4x4f m_MatrixParams[kShaderMatBuiltinCount];
-    Tintcraft::TexEnv m_TexEnvParams[kShaderTexEnvBuiltinCount];
+    Tintcraft::TexEnv* m_TexEnvParams[kShaderTexEnvBuiltinCount];
     Vector4f m_InstanceVectorParams[kShaderInstanceVecCount];
 };
 

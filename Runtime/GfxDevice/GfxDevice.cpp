@@ -7,29 +7,20 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Containers/dynamic_array.h"
-#include "Runtime/BaseClasses/ClassIDs.h"
-#include "Runtime/BaseClasses/Object.h"
-#include "Runtime/Filters/Deformation/MeshSkinning.h"
 #include "Runtime/GfxDevice/GfxDeviceResetCallbacks.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/MaterialPropertyBlock.h"
 #include "Runtime/GfxDevice/RenderPlugins.h"
+#include "Runtime/GfxDevice/ShaderLibraryHooks.h"
+#include "Runtime/GfxDevice/SkinMeshInfo.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/GfxDevice/VBO.h"
-#include "Runtime/Graphics/BuiltinTextures.h"
-#include "Runtime/Graphics/RenderTexture.h"
-#include "Runtime/Graphics/Texture.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Misc/SystemInfo.h"
-#include "Runtime/Shaders/ComputeBuffer.h"
-#include "Runtime/Shaders/ComputeShader.h"
-#include "Runtime/Shaders/MaterialPropertyBlock.h"
-#include "Runtime/Shaders/PropertySheet.h"
-#include "Runtime/Shaders/Shader.h"
-#include "Runtime/Shaders/TintcraftLibrary.h"
 #include "Runtime/Threads/JobScheduler.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/Argv.h"
@@ -82,8 +73,8 @@ GfxDevice::~GfxDevice()
 {
     // The global sheet outlives any device: it must not keep writing texture companions into
     // this one's built-in values once they are freed.
-    if (Tintcraft::g_GlobalProperties != nullptr)
-        Tintcraft::g_GlobalProperties->ForgetCompanionsIn(&m_BuiltinParamValues, &m_BuiltinParamValues + 1);
+    if (const ShaderLibraryHooks* library = GetShaderLibraryHooks())
+        library->forgetDeviceValues(&m_BuiltinParamValues, &m_BuiltinParamValues + 1);
     OnDelete();
     ClearStaticBatchIndices();
     KORVA_DELETE(m_MaterialProperties, kMemGfxDevice);
@@ -184,9 +175,9 @@ bool GfxDevice::SkinMesh(const SkinMeshInfo& skin, VBO* vbo)
         task.info.outVertices = mapped.buffer;
     JobScheduler* scheduler = GetJobScheduler();
     if (scheduler != nullptr)
-        scheduler->SubmitJob(gSkinGroup, DeformSkinnedMeshJob, &task.info, nullptr);
+        scheduler->SubmitJob(gSkinGroup, GetDeformSkinnedMeshJob(), &task.info, nullptr);
     else
-        DeformSkinnedMeshJob(&task.info);
+        GetDeformSkinnedMeshJob()(&task.info);
     return true;
 }
 
@@ -362,13 +353,13 @@ void GfxDevice::SetupVertexLightParams(int light, const GfxVertexLight& data)
 
 void GfxDevice::CommonReloadResources(unsigned int flags)
 {
-    // Textures first, then shaders, then render textures.
+    // Textures first, then shaders, then render textures (GfxDeviceResetCallbacks.h).
     if (flags & kReloadTextures)
-        Texture::ReloadAll(true, true, false);
+        InvokeGfxDeviceReloadStage(kGfxReloadTextures);
     if (flags & kReloadShaders)
-        Shader::ReloadAllShaders();
+        InvokeGfxDeviceReloadStage(kGfxReloadShaders);
     if (flags & kReleaseRenderTextures)
-        RenderTexture::ReleaseAll();
+        InvokeGfxDeviceReloadStage(kGfxReleaseRenderTextures);
 }
 
 void GfxThreadableDevice::SetShadersMainThread(Tintcraft::SubProgram**, const Tintcraft::PropertySheet*)
@@ -558,15 +549,12 @@ void CleanupAllGfxDeviceResources()
     InvokeGfxDeviceResetStage(kGfxResetFlushTextMeshes);
     if (IsGfxDevice())
         GetGfxDevice().FinishRendering();
-    // Parsed shaders hold device objects; they are parsed again on the new device.
-    dynamic_array<int32_t> shaders(kMemTempAlloc);
-    Shader::DeleteAllShaders(shaders);
-    Shader::UnloadDefaultTintcraftShader();
+    InvokeGfxDeviceResetStage(kGfxResetUnloadShaders);
     InvokeGfxDeviceResetStage(kGfxResetUnloadMeshes);
     InvokeGfxDeviceResetStage(kGfxResetUnloadSkins);
     InvokeGfxDeviceResetStage(kGfxResetUnloadCloth);
-    ComputeShader::DestroyAllRuntimeData();
-    ComputeBuffer::UnloadAllFromGfxDevice();
+    InvokeGfxDeviceResetStage(kGfxResetUnloadComputeShaders);
+    InvokeGfxDeviceResetStage(kGfxResetUnloadComputeBuffers);
     DestroyGfxDevice();
 }
 
@@ -574,22 +562,14 @@ void RecreateAllGfxDeviceResources()
 {
     GetGraphicsCaps() = GraphicsCaps();
     InitializeGfxDevice();
-    Shader::LoadDefaultTintcraftShader();
-    dynamic_array<int32_t> shaders(kMemTempAlloc);
-    dynamic_array<Object*, alignof(Object*)> loaded(kMemTempAlloc);
-    Object::FindObjectsOfType(kShaderClassID, &loaded, false);
-    for (Object* shader : loaded)
-        shaders.push_back(shader->GetInstanceID());
-    Shader::RecreateAllShaders(shaders);
+    InvokeGfxDeviceResetStage(kGfxResetReloadShaders);
     InvokeGfxDeviceResetStage(kGfxResetRestartFontAtlases);
     InvokeGfxDeviceResetStage(kGfxResetReloadMeshes);
     InvokeGfxDeviceResetStage(kGfxResetReloadSkins);
     InvokeGfxDeviceResetStage(kGfxResetReloadCloth);
-    // Compute buffers come back empty under new IDs, compute shaders with zeroed parameters.
-    ComputeBuffer::ReloadAllToGfxDevice();
-    ComputeShader::CreateAllRuntimeData();
-    // The built-in textures are not made again: the new device's built-in parameters get them.
-    builtintex::ReinitBuiltinTextures();
+    InvokeGfxDeviceResetStage(kGfxResetReloadComputeBuffers);
+    InvokeGfxDeviceResetStage(kGfxResetReloadComputeShaders);
+    InvokeGfxDeviceResetStage(kGfxResetRebindBuiltinTextures);
     InvokeGfxDeviceResetStage(kGfxResetAwakeTextMeshes);
 }
 

@@ -214,12 +214,64 @@ TEST_F(GfxDeviceCreationGL, AResetRunsItsStagesInOrderOnTheOldDeviceThenOnTheNew
         const ResetStep& step = gResetSteps[stage];
         EXPECT_EQ(step.stage, stage);
         EXPECT_TRUE(step.hasDevice) << "stage " << stage;
-        if (stage <= kGfxResetUnloadCloth)
+        if (stage < kGfxResetReloadShaders)
             EXPECT_EQ(step.deviceGeneration, oldGeneration) << "cleanup stage " << stage << " runs before the device goes";
         else
             EXPECT_EQ(step.deviceGeneration, GetGfxDeviceGeneration()) << "stage " << stage << " runs on the new device";
     }
     EXPECT_NE(GetGfxDeviceGeneration(), oldGeneration);
+}
+
+namespace
+{
+std::vector<int> gReloadSteps;
+
+template<int stage>
+void RecordReloadStage()
+{
+    gReloadSteps.push_back(stage);
+}
+
+struct ReloadRecorders
+{
+    const std::array<CallbackArray::FunctionType, kGfxReloadStageCount> functions = { &RecordReloadStage<kGfxReloadTextures>, &RecordReloadStage<kGfxReloadShaders>, &RecordReloadStage<kGfxReleaseRenderTextures> };
+    ~ReloadRecorders()
+    {
+        for (int stage = 0; stage < kGfxReloadStageCount; ++stage)
+            GetGfxDeviceReloadCallbacks((GfxDeviceReloadStage)stage).Unregister(functions[stage]);
+    }
+};
+}
+
+TEST_F(GfxDeviceCreationGL, AReloadRunsTheStageOfEachFlagItIsGivenInOrder)
+{
+    g_ForcedGfxThreadingMode = kGfxThreadingModeDirect;
+    ASSERT_TRUE(InitializeGfxDevice());
+    ReloadRecorders recorders;
+    for (int stage = 0; stage < kGfxReloadStageCount; ++stage)
+    {
+        const int slot = GetGfxDeviceReloadCallbacks((GfxDeviceReloadStage)stage).Register(recorders.functions[stage]);
+        EXPECT_GE(slot, 1) << "stage " << stage << " has no callback of its area";
+        ASSERT_LT(slot, (int)CallbackArray::kMaxCallback) << "stage " << stage;
+    }
+    const struct
+    {
+        const char* what;
+        unsigned int flags;
+        std::vector<int> stages;
+    } cases[] = {
+        { "textures", GfxDevice::kReloadTextures, { kGfxReloadTextures } },
+        { "shaders", GfxDevice::kReloadShaders, { kGfxReloadShaders } },
+        { "render textures", GfxDevice::kReleaseRenderTextures, { kGfxReleaseRenderTextures } },
+        { "all three", GfxDevice::kReleaseRenderTextures | GfxDevice::kReloadShaders | GfxDevice::kReloadTextures, { kGfxReloadTextures, kGfxReloadShaders, kGfxReleaseRenderTextures } },
+        { "none", 0, {} },
+    };
+    for (const auto& row : cases)
+    {
+        gReloadSteps.clear();
+        GetGfxDevice().CommonReloadResources(row.flags);
+        EXPECT_EQ(gReloadSteps, row.stages) << row.what;
+    }
 }
 
 TEST_F(GfxDeviceCreationGL, ReadingTheStandInBackBufferNeedsFramebufferBlits)

@@ -323,6 +323,15 @@ struct TexEnvData
     bool IsIdentityMatrix() const { return (flags & kIdentityMatrixBit) != 0; }
 };
 
+// The per-draw record without the matrix (the bit of an identity matrix is never set in it).
+struct TexEnvProperties
+{
+    TextureID textureID;
+    int32_t nameID;
+    float mipBias;
+    uint16_t flags;
+};
+
 // A typed wrapper of one pointer, so that surfaces, combiners and compute objects cannot be
 // passed for one another.
 template<class Tag, class ObjectType>

@@ -3,10 +3,7 @@
 
 #include <cstring>
 
-#include "Runtime/Shaders/PropertySheet.h"
-#include "Runtime/Shaders/ShaderStateValues.h"
-#include "Runtime/Shaders/TexEnv.h"
-#include "Runtime/Shaders/TintcraftLibrary.h"
+#include "Runtime/GfxDevice/ShaderStateValues.h"
 
 namespace shaderprops = Tintcraft::shaderprops;
 
@@ -62,15 +59,16 @@ void GfxPatchInfo::AddPatchableFloat(const Tintcraft::FloatVal& value, float* ou
         *out = value.val;
         return;
     }
-    const Tintcraft::PropertySheet* sheet = Tintcraft::SheetOrGlobal(props);
+    const ShaderLibraryHooks& library = *GetShaderLibraryHooks();
+    const Tintcraft::PropertySheet* sheet = props != nullptr ? props : library.getGlobalSheet();
     if (sheet == nullptr && !value.name.IsBuiltin())
     {
-        *out = Tintcraft::PropertySheet::defaultFloat;
+        *out = *library.defaultFloat;
         AddPatch(floatPatches, value.name, shaderprops::kPropertyDefault, nullptr, (const uint8_t*)out, bufferStart);
         return;
     }
     shaderprops::PropertyLocation location;
-    const float* found = shaderprops::GetFloat(sheet, value.name, location);
+    const float* found = library.getFloat(sheet, value.name, location);
     *out = *found;
     AddPatch(floatPatches, value.name, LocationSeenFrom(props, location), found, (const uint8_t*)out, bufferStart);
 }
@@ -85,24 +83,26 @@ void GfxPatchInfo::AddPatchableVector(const Tintcraft::VectorVal& value, float* 
         AddPatchableFloat(value.w, out + 3, bufferStart, props);
         return;
     }
-    const Tintcraft::PropertySheet* sheet = Tintcraft::SheetOrGlobal(props);
+    const ShaderLibraryHooks& library = *GetShaderLibraryHooks();
+    const Tintcraft::PropertySheet* sheet = props != nullptr ? props : library.getGlobalSheet();
     if (sheet == nullptr && !value.name.IsBuiltin())
     {
-        memcpy(out, &Tintcraft::PropertySheet::defaultColor, sizeof(float) * 4);
+        memcpy(out, library.defaultColor, sizeof(float) * 4);
         AddPatch(vectorPatches, value.name, shaderprops::kPropertyDefault, nullptr, (const uint8_t*)out, bufferStart);
         return;
     }
     shaderprops::PropertyLocation location;
-    const Vector4f* found = shaderprops::GetVector(sheet, value.name, location);
+    const Vector4f* found = library.getVector(sheet, value.name, location);
     memcpy(out, found, sizeof(float) * 4);
     AddPatch(vectorPatches, value.name, LocationSeenFrom(props, location), found, (const uint8_t*)out, bufferStart);
 }
 
 bool GfxPatchInfo::AddPatchableTexEnv(Tintcraft::FastPropertyName name, Tintcraft::FastPropertyName matrixName, TextureDimension dimension, TexEnvData* out, const uint8_t* bufferStart, const Tintcraft::PropertySheet* props)
 {
+    const ShaderLibraryHooks& library = *GetShaderLibraryHooks();
     shaderprops::PropertyLocation location;
-    Tintcraft::TexEnv* texEnv = shaderprops::GetTexEnv(props, name, dimension, location);
-    texEnv->PrepareData(name.index, matrixName, props, out);
+    Tintcraft::TexEnv* texEnv = library.getTexEnv(props, name, dimension, location);
+    library.prepareTexEnvData(texEnv, name.index, matrixName, props, out);
     if (location == shaderprops::kPropertyDefault)
         return false;
 
@@ -111,12 +111,12 @@ bool GfxPatchInfo::AddPatchableTexEnv(Tintcraft::FastPropertyName name, Tintcraf
         flags |= GfxTexEnvPatch::kPatchTexture;
     Tintcraft::FastPropertyName matrix = matrixName;
     if (!matrix.IsValid())
-        matrix.index = texEnv->GetMatrixName();
+        matrix.index = library.getTexEnvMatrixName(texEnv);
     if (matrix.IsValid())
     {
         shaderprops::PropertyLocation matrixLocation;
         int count = 0;
-        shaderprops::GetValueProp(props, matrix, 16, &count, matrixLocation);
+        library.getValueProp(props, matrix, 16, &count, matrixLocation);
         if (matrixLocation == shaderprops::kPropertyGlobal || matrixLocation == shaderprops::kPropertyBuiltin || matrixLocation == shaderprops::kPropertyDefault)
             flags |= GfxTexEnvPatch::kPatchMatrix;
     }

@@ -6,9 +6,9 @@
 #include <cstdint>
 
 #include "Runtime/Containers/dynamic_array.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
-#include "Runtime/Shaders/FastPropertyName.h"
-#include "Runtime/Shaders/ShaderPropertyLookup.h"
+#include "Runtime/GfxDevice/ShaderLibraryHooks.h"
 
 namespace Tintcraft
 {

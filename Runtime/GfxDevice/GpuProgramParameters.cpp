@@ -5,9 +5,8 @@
 #include <cstring>
 
 #include "Runtime/GfxDevice/GfxPatchInfo.h"
+#include "Runtime/GfxDevice/ShaderLibraryHooks.h"
 #include "Runtime/Shaders/PropertyNamesSet.h"
-#include "Runtime/Shaders/ShaderPropertyLookup.h"
-#include "Runtime/Shaders/TexEnv.h"
 
 using Tintcraft::FastPropertyName;
 namespace shaderprops = Tintcraft::shaderprops;
@@ -148,6 +147,7 @@ uint8_t* GpuProgramParameters::PrepareValues(const Tintcraft::PropertySheet* pro
     if (m_Status == kStatusChanged)
         MakeReady();
 
+    const ShaderLibraryHooks& library = *GetShaderLibraryHooks();
     for (const ValueParameter& param : m_ValueParams)
     {
         shaderprops::PropertyLocation location = shaderprops::kPropertyUnset;
@@ -157,7 +157,7 @@ uint8_t* GpuProgramParameters::PrepareValues(const Tintcraft::PropertySheet* pro
             const void* source;
             if (param.m_ColCount == 1)
             {
-                const float* value = shaderprops::GetFloat(props, param.m_Name, location);
+                const float* value = library.getFloat(props, param.m_Name, location);
                 values[0] = *value;
                 source = value;
                 if (patchInfo != nullptr)
@@ -165,7 +165,7 @@ uint8_t* GpuProgramParameters::PrepareValues(const Tintcraft::PropertySheet* pro
             }
             else
             {
-                const Vector4f* value = shaderprops::GetVector(props, param.m_Name, location);
+                const Vector4f* value = library.getVector(props, param.m_Name, location);
                 memcpy(values, value, sizeof(values));
                 source = value;
                 if (patchInfo != nullptr)
@@ -178,7 +178,7 @@ uint8_t* GpuProgramParameters::PrepareValues(const Tintcraft::PropertySheet* pro
         {
             const int wanted = std::max(16, param.m_RowCount * param.m_ArraySize * param.m_ColCount);
             int count = 0;
-            const float* values = shaderprops::GetValueProp(props, param.m_Name, wanted, &count, location);
+            const float* values = library.getValueProp(props, param.m_Name, wanted, &count, location);
             count = std::clamp(count, 0, wanted);
             const int32_t stored = count;
             memcpy(out, &stored, sizeof(stored));
@@ -196,8 +196,8 @@ uint8_t* GpuProgramParameters::PrepareValues(const Tintcraft::PropertySheet* pro
         if (patchInfo == nullptr)
         {
             shaderprops::PropertyLocation location;
-            Tintcraft::TexEnv* texEnv = shaderprops::GetTexEnv(props, param.m_Name, param.m_Dim, location);
-            texEnv->PrepareData(param.m_Name.index, FastPropertyName(), props, data);
+            Tintcraft::TexEnv* texEnv = library.getTexEnv(props, param.m_Name, param.m_Dim, location);
+            library.prepareTexEnvData(texEnv, param.m_Name.index, FastPropertyName(), props, data);
         }
         else if (!patchInfo->AddPatchableTexEnv(param.m_Name, FastPropertyName(), param.m_Dim, data, bufferStart, props))
         {
@@ -210,7 +210,7 @@ uint8_t* GpuProgramParameters::PrepareValues(const Tintcraft::PropertySheet* pro
     for (const BufferParameter& param : m_BufferParams)
     {
         shaderprops::PropertyLocation location;
-        const ComputeBufferID* buffer = shaderprops::GetComputeBuffer(props, param.m_Name, location);
+        const ComputeBufferID* buffer = library.getComputeBuffer(props, param.m_Name, location);
         if (patchInfo != nullptr)
             GfxPatchInfo::AddPatch(patchInfo->bufferPatches, param.m_Name, location, buffer, out, bufferStart);
         memcpy(out, buffer, kBufferValueSize);

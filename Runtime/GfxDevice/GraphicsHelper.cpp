@@ -1,14 +1,19 @@
-// Pass state to the device: evaluated now, or recorded for a display list.
+// Pass state to the device: evaluated now, or recorded for a display list; and clearing.
 #include "Runtime/GfxDevice/GraphicsHelper.h"
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
-#include "Runtime/Shaders/ShaderStateValues.h"
-#include "Runtime/Shaders/SubProgram.h"
+#include "Runtime/GfxDevice/ShaderStateValues.h"
+#include "Runtime/GfxDevice/SubProgram.h"
 
 namespace GraphicsHelper
 {
+void Clear(unsigned int clearFlags, const float* color, float depth, int stencil)
+{
+    GetGfxDevice().Clear(clearFlags, color, depth, stencil);
+}
+
 void SetBlendState(const DeviceBlendState* state, const Tintcraft::FloatVal& alphaRef, const Tintcraft::PropertySheet* props)
 {
     GfxDevice& device = GetGfxDevice();

@@ -17,6 +17,8 @@ class VectorVal;
 
 namespace GraphicsHelper
 {
+// Clears the current device's render target.
+void Clear(unsigned int clearFlags, const float* color, float depth, int stencil);
 void SetBlendState(const DeviceBlendState* state, const Tintcraft::FloatVal& alphaRef, const Tintcraft::PropertySheet* props);
 // The fog parameters with their values read from the sheet.
 GfxFogParams EvaluateFogParams(FogMode mode, const Tintcraft::FloatVal& start, const Tintcraft::FloatVal& end, const Tintcraft::FloatVal& density, const Tintcraft::VectorVal& color, const Tintcraft::PropertySheet* props);

@@ -9,6 +9,7 @@
 #include "Runtime/Camera/Light.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceResetCallbacks.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -260,6 +261,11 @@ void ReinitBuiltinTextures()
             vectorIndex = -1;
         values.GetWritableTexEnvParam((BuiltinShaderTexEnvParam)i).InitFromTexture(TextureOfID(textures[i]), nullptr, vectorIndex);
     }
+}
+
+namespace
+{
+RegisterGfxDeviceResetCallback s_BuiltinTexturesRebindOnDeviceReset(kGfxResetRebindBuiltinTextures, &ReinitBuiltinTextures);
 }
 
 Texture* GetWhiteTexture() { return TextureOfID(gWhiteTex); }

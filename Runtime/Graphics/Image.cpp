@@ -6,6 +6,9 @@
 
 #include "External/PixelKit/Surface.h"
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/ImageConversionHooks.h"
+#include "Runtime/Graphics/ImageOperations.h"
+#include "Runtime/Graphics/TextureDecompression.h"
 #include "Runtime/Math/Color.h"
 
 bool IsImageFormat(TextureFormat format)
@@ -209,41 +212,6 @@ int HighestBit(int value)
     return 31 - __builtin_clz((unsigned)value);
 }
 
-int CalculateImageSize(int width, int height, TextureFormat format)
-{
-    const int blocksWide = (width + 3) / 4;
-    const int blocksHigh = (height + 3) / 4;
-    switch (format)
-    {
-        case kTexFormatDXT1: case kTexFormatATC_RGB4:
-            return blocksWide * blocksHigh * 8;
-        case kTexFormatDXT3: case kTexFormatDXT5: case kTexFormatATC_RGBA8:
-            return blocksWide * blocksHigh * 16;
-        case kTexFormatPVRTC_RGB2: case kTexFormatPVRTC_RGBA2:
-            return (std::max(width, 16) * std::max(height, 8) * 2 + 7) / 8;
-        case kTexFormatPVRTC_RGB4: case kTexFormatPVRTC_RGBA4:
-            return (std::max(width, 8) * std::max(height, 8) * 4 + 7) / 8;
-        case kTexFormatETC_RGB4: case kTexFormatEAC_R: case kTexFormatEAC_R_SIGNED: case kTexFormatETC2_RGB: case kTexFormatETC2_RGBA1:
-            return (std::max(width, 4) * std::max(height, 4) * 4 + 7) / 8;
-        case kTexFormatEAC_RG: case kTexFormatEAC_RG_SIGNED: case kTexFormatETC2_RGBA8:
-            return (std::max(width, 4) * std::max(height, 4) * 8 + 7) / 8;
-        case kTexFormatPackedDXT1: case kTexFormatPackedJPG_RGBA: case kTexFormatPackedJPG_RGB:
-            return 0;
-        default:
-            break;
-    }
-    if (format >= kTexFormatASTC_RGB_4x4 && format <= kTexFormatASTC_RGBA_12x12)
-    {
-        static const int kBlockSizes[6] = { 4, 5, 6, 8, 10, 12 };
-        const float block = (float)kBlockSizes[(format - kTexFormatASTC_RGB_4x4) % 6];
-        // The stored sizes round up in single precision this way.
-        const int columns = (int)(width / block + 0.99999994f);
-        const int rows = (int)(height / block + 0.99999994f);
-        return columns * rows * 16;
-    }
-    return height * GetRowBytesFromWidthAndFormat(width, format);
-}
-
 int CalculateMipMapOffset(int width, int height, TextureFormat format, int level)
 {
     if (width == 0 || height == 0 || level <= 0)
@@ -265,4 +233,42 @@ int CalculateImageMipMapSize(int width, int height, TextureFormat format)
 int CalculateMipMapCount3D(int width, int height, int depth)
 {
     return 1 + std::max({ HighestBit(width), HighestBit(height), HighestBit(depth) });
+}
+
+namespace
+{
+ImageConversionView DescribeImageForDevice(const ImageReference& image)
+{
+    return { image.GetWidth(), image.GetHeight(), image.GetRowBytes(), image.GetFormat(), image.GetImageData() };
+}
+
+ImageConversionView MakeImageViewForDevice(int width, int height, int rowBytes, TextureFormat format, void* pixels)
+{
+    return DescribeImageForDevice(ImageReference(width, height, rowBytes, format, pixels));
+}
+
+void BlitImageForDevice(const ImageConversionView& source, const ImageConversionView& destination, bool bilinearScale)
+{
+    ImageReference to(destination.width, destination.height, destination.rowBytes, destination.format, destination.pixels);
+    to.BlitImage(ImageReference(source.width, source.height, source.rowBytes, source.format, source.pixels), bilinearScale ? ImageReference::kBlitBilinearScale : ImageReference::kBlitCopy);
+}
+
+void DecodeRGBMForDevice(const ImageConversionView& image)
+{
+    DecodeRGBM(image.width, image.height, image.pixels, image.rowBytes, GetProphecyPixelFormat(image.format));
+}
+
+constinit const ImageConversionHooks kImageConversionHooks = {
+    &DecompressNativeTextureFormatWithMipLevel,
+    &MakeImageViewForDevice,
+    &DescribeImageForDevice,
+    &BlitImageForDevice,
+    &DecodeRGBMForDevice,
+};
+
+// Installed from a static instance: a device may upload before any class initialises.
+struct InstallImageConversionHooks
+{
+    InstallImageConversionHooks() { SetImageConversionHooks(&kImageConversionHooks); }
+} s_InstallImageConversionHooks;
 }

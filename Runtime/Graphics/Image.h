@@ -1,6 +1,7 @@
 // CPU-side images: ImageReference, a non-owning view of pixels (format, size, row pitch,
-// pointer), and Image, a view that owns its buffer; the size arithmetic of formats and mip
-// chains; and the blits, clears and flips that go through the pixel kit.
+// pointer), and Image, a view that owns its buffer; the size arithmetic of mip chains; and the
+// blits, clears and flips that go through the pixel kit, which the device's uploads reach
+// through the conversions installed for them (ImageConversionHooks.h).
 #pragma once
 
 #include <cstddef>
@@ -94,7 +95,6 @@ bool CheckImageFormatValid(int width, int height, TextureFormat format);
 // The ten formats 1 to 8, 13 and 37.
 bool IsImageFormat(TextureFormat format);
 
-int CalculateImageSize(int width, int height, TextureFormat format);
 int CalculateMipMapOffset(int width, int height, TextureFormat format, int level);
 int CalculateImageMipMapSize(int width, int height, TextureFormat format);
 int CalculateMipMapCount3D(int width, int height, int depth);

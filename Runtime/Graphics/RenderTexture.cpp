@@ -10,6 +10,7 @@
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceResetCallbacks.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/TextureFormat.h"
@@ -718,6 +719,11 @@ void RenderTexture::ReleaseAll()
         node->GetData()->ReleaseActiveCheck();
         node->GetData()->DestroySurfaces();
     }
+}
+
+namespace
+{
+RegisterGfxDeviceResetCallback s_RenderTextureReleaseOnResourceReload(kGfxReleaseRenderTextures, &RenderTexture::ReleaseAll);
 }
 
 RenderTexture* EnsureRenderTextureIsCreated(RenderTexture* texture)

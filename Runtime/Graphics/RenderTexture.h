@@ -5,9 +5,9 @@
 // target, and counted in the device statistics. Also the global switch for render textures.
 #pragma once
 
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Graphics/Texture.h"
-#include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Utilities/LinkedList.h"
 
 namespace Tintcraft

@@ -7,15 +7,6 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
-SpriteRenderData::SpriteRenderData()
-    : vertices(kMemSprites)
-    , indices(kMemSprites)
-    , textureRect(0, 0, 0, 0)
-    , textureRectOffset(0, 0)
-    , settingsRaw(0)
-{
-}
-
 bool SpriteRenderData::GenerateQuadMesh(const Rectf& rect, const Vector2f& offset, float pixelsToUnits)
 {
     const Texture2D* tex = texture;

@@ -51,7 +51,15 @@ struct SpriteRenderData
     // Bit 0 packed, bit 1 packing mode (1 whole rectangle, 0 tight), bits 2-5 packing rotation.
     uint32_t settingsRaw;
 
-    SpriteRenderData();
+    // Here, not with the meshes' code: the device batches sprites and keeps one of its own.
+    SpriteRenderData()
+        : vertices(kMemSprites)
+        , indices(kMemSprites)
+        , textureRect(0, 0, 0, 0)
+        , textureRectOffset(0, 0)
+        , settingsRaw(0)
+    {
+    }
 
     bool IsPacked() const { return (settingsRaw & 1) != 0; }
 

@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/TransferRedirects.h"
 #include "Runtime/Containers/dynamic_array.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceResetCallbacks.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
 #include "Runtime/Shaders/TexEnv.h"
 
@@ -239,6 +240,16 @@ void Texture::ReloadAll(bool unload, bool load, bool forceUnloadAll)
     ReloadTextures(true, unload, load, forceUnloadAll);
     // Generated textures come back from their materials, not from their own data.
     ProceduralMaterial::ReloadAll(unload, load);
+}
+
+namespace
+{
+void ReloadAllTexturesOnResourceReload()
+{
+    Texture::ReloadAll(true, true, false);
+}
+
+RegisterGfxDeviceResetCallback s_TextureReloadOnResourceReload(kGfxReloadTextures, &ReloadAllTexturesOnResourceReload);
 }
 
 int Texture::GetAnisoLimit()

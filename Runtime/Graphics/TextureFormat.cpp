@@ -1,6 +1,8 @@
 // Per-format facts of the numbered texture formats.
 #include "Runtime/Graphics/TextureFormat.h"
 
+#include <algorithm>
+
 const int kTextureByteTable[kTexFormatTotalCount] = {
     0, 1, 2, 3, 4, 4, 16, 2, 3, 2, // 0-9
     0, 0, 0, 2, 0, 0, 0, 0, 0, 0, // 10-19
@@ -35,6 +37,41 @@ int GetBytesFromTextureFormat(TextureFormat format)
 int GetRowBytesFromWidthAndFormat(int width, TextureFormat format)
 {
     return width * GetBytesFromTextureFormat(format);
+}
+
+int CalculateImageSize(int width, int height, TextureFormat format)
+{
+    const int blocksWide = (width + 3) / 4;
+    const int blocksHigh = (height + 3) / 4;
+    switch (format)
+    {
+        case kTexFormatDXT1: case kTexFormatATC_RGB4:
+            return blocksWide * blocksHigh * 8;
+        case kTexFormatDXT3: case kTexFormatDXT5: case kTexFormatATC_RGBA8:
+            return blocksWide * blocksHigh * 16;
+        case kTexFormatPVRTC_RGB2: case kTexFormatPVRTC_RGBA2:
+            return (std::max(width, 16) * std::max(height, 8) * 2 + 7) / 8;
+        case kTexFormatPVRTC_RGB4: case kTexFormatPVRTC_RGBA4:
+            return (std::max(width, 8) * std::max(height, 8) * 4 + 7) / 8;
+        case kTexFormatETC_RGB4: case kTexFormatEAC_R: case kTexFormatEAC_R_SIGNED: case kTexFormatETC2_RGB: case kTexFormatETC2_RGBA1:
+            return (std::max(width, 4) * std::max(height, 4) * 4 + 7) / 8;
+        case kTexFormatEAC_RG: case kTexFormatEAC_RG_SIGNED: case kTexFormatETC2_RGBA8:
+            return (std::max(width, 4) * std::max(height, 4) * 8 + 7) / 8;
+        case kTexFormatPackedDXT1: case kTexFormatPackedJPG_RGBA: case kTexFormatPackedJPG_RGB:
+            return 0;
+        default:
+            break;
+    }
+    if (format >= kTexFormatASTC_RGB_4x4 && format <= kTexFormatASTC_RGBA_12x12)
+    {
+        static const int kBlockSizes[6] = { 4, 5, 6, 8, 10, 12 };
+        const float block = (float)kBlockSizes[(format - kTexFormatASTC_RGB_4x4) % 6];
+        // The stored sizes round up in single precision this way.
+        const int columns = (int)(width / block + 0.99999994f);
+        const int rows = (int)(height / block + 0.99999994f);
+        return columns * rows * 16;
+    }
+    return height * GetRowBytesFromWidthAndFormat(width, format);
 }
 
 int GetMaxBytesPerPixel(TextureFormat)

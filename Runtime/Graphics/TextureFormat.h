@@ -1,6 +1,6 @@
 // The numbered texture formats that assets store and the device receives, with the per-format
-// facts the texture, image and upload code ask for: bytes per pixel, block multiples, alpha,
-// display names, and the colour spaces texture data is stored in.
+// facts the texture, image and upload code ask for: bytes per pixel and per image, block
+// multiples, alpha, display names, and the colour spaces texture data is stored in.
 #pragma once
 
 #include <cstdint>
@@ -73,6 +73,9 @@ bool IsCompressedTextureFormat(TextureFormat format);
 bool IsCompressedDXTTextureFormat(TextureFormat format);
 int GetBytesFromTextureFormat(TextureFormat format);
 int GetRowBytesFromWidthAndFormat(int width, TextureFormat format);
+// The bytes of one width x height image (or mip level) of the format, whole blocks for
+// compressed formats; 0 for the packed formats, whose size only their data knows.
+int CalculateImageSize(int width, int height, TextureFormat format);
 int GetMaxBytesPerPixel(TextureFormat format);
 int GetTextureSizeAllowedMultiple(TextureFormat format);
 int GetMinimumTextureMipSizeForFormat(TextureFormat format);

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "Runtime/Filters/Misc/TextMeshGenerator2.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/IMGUI/GUIClipTexture.h"
@@ -14,7 +15,6 @@
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/GUIStyleColors.h"
 #include "Runtime/IMGUI/GUITextureDrawing.h"
-#include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 
 namespace

@@ -3,7 +3,7 @@
 #include "Runtime/Scripting/ScriptingBindings.h"
 
 #include "Runtime/BaseClasses/TagManager.h"
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Utilities/LogAssert.h"
 

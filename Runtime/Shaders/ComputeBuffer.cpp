@@ -2,6 +2,7 @@
 #include "Runtime/Shaders/ComputeBuffer.h"
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceResetCallbacks.h"
 
 namespace
 {
@@ -96,4 +97,10 @@ void ComputeBuffer::ReloadAllToGfxDevice()
     List<ComputeBuffer>& buffers = ComputeBuffers();
     for (ListNode<ComputeBuffer>* node = buffers.begin(); node != buffers.end(); node = node->GetNext())
         node->GetData()->ReloadToGfxDevice();
+}
+
+namespace
+{
+RegisterGfxDeviceResetCallback s_ComputeBufferUnloadOnDeviceReset(kGfxResetUnloadComputeBuffers, &ComputeBuffer::UnloadAllFromGfxDevice);
+RegisterGfxDeviceResetCallback s_ComputeBufferReloadOnDeviceReset(kGfxResetReloadComputeBuffers, &ComputeBuffer::ReloadAllToGfxDevice);
 }

@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/TransferRedirects.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceResetCallbacks.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Profiler/GPUProfiler.h"
 #include "Runtime/Profiler/Profiler.h"
@@ -171,6 +172,12 @@ void ComputeShader::CreateAllRuntimeData()
         computeShader.DestroyRuntimeData();
         computeShader.CreateRuntimeData();
     }
+}
+
+namespace
+{
+RegisterGfxDeviceResetCallback s_ComputeShaderUnloadOnDeviceReset(kGfxResetUnloadComputeShaders, &ComputeShader::DestroyAllRuntimeData);
+RegisterGfxDeviceResetCallback s_ComputeShaderReloadOnDeviceReset(kGfxResetReloadComputeShaders, &ComputeShader::CreateAllRuntimeData);
 }
 
 void ComputeShader::SetValueParam(const FastPropertyName& name, int byteCount, const void* data)

@@ -12,9 +12,9 @@
 #include "Runtime/Containers/KorvaString.h"
 #include "Runtime/Containers/dynamic_array.h"
 #include "Runtime/Containers/stl_allocator.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Serialize/SerializeUtility.h"
-#include "Runtime/Shaders/FastPropertyName.h"
 
 // A named slot of a kernel: a constant buffer, texture, input buffer or output.
 struct ComputeShaderResource

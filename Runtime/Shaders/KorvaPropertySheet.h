@@ -7,11 +7,11 @@
 
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Containers/stl_allocator.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Serialize/SerializeUtility.h"
 #include "Runtime/Serialize/StoredCompactValues.h"
-#include "Runtime/Shaders/FastPropertyName.h"
 
 class Texture;
 

@@ -12,8 +12,8 @@
 #include "Runtime/Containers/KorvaString.h"
 #include "Runtime/Containers/dynamic_array.h"
 #include "Runtime/Containers/stl_allocator.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
-#include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/KorvaPropertySheet.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 

@@ -3,7 +3,7 @@
 #include "Runtime/Shaders/ParseTree.h"
 
 #include "Runtime/Allocator/MemoryMacros.h"
-#include "Runtime/Shaders/ShaderErrors.h"
+#include "Runtime/GfxDevice/ShaderErrors.h"
 #include "Runtime/Utilities/Word.h"
 
 namespace Tintcraft

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "Runtime/Containers/KorvaString.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
-#include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 
 class ShaderErrors;

@@ -9,18 +9,19 @@
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/TransferRedirects.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceResetCallbacks.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/IntShader.h"
 #include "Runtime/Shaders/ParseTree.h"
 #include "Runtime/Shaders/ScriptMapper.h"
-#include "Runtime/Shaders/ShaderErrors.h"
+#include "Runtime/GfxDevice/ShaderErrors.h"
 #include "Runtime/Shaders/ShaderParseEntry.h"
 #include "Runtime/Shaders/ShaderPass.h"
 #include "Runtime/Shaders/ShaderTags.h"
 #include "Runtime/Shaders/SubShader.h"
-#include "Runtime/Shaders/TintcraftAllocationRoot.h"
+#include "Runtime/GfxDevice/TintcraftAllocationRoot.h"
 #include "Runtime/Shaders/TintcraftLibrary.h"
 #include "Runtime/Shaders/TintcraftParser.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -508,6 +509,32 @@ void Shader::ReloadAllShaders()
     dynamic_array<int32_t> ids(kMemTempAlloc);
     DeleteAllShaders(ids);
     RecreateAllShaders(ids);
+}
+
+namespace
+{
+// Parsed shaders hold device objects; they are parsed again on the new device.
+void UnloadShadersBeforeDeviceReset()
+{
+    dynamic_array<int32_t> ids(kMemTempAlloc);
+    Shader::DeleteAllShaders(ids);
+    Shader::UnloadDefaultTintcraftShader();
+}
+
+void ParseShadersOnNewDevice()
+{
+    Shader::LoadDefaultTintcraftShader();
+    dynamic_array<int32_t> ids(kMemTempAlloc);
+    dynamic_array<Object*, alignof(Object*)> shaders(kMemTempAlloc);
+    GetLoadedShaders(shaders);
+    for (Object* shader : shaders)
+        ids.push_back(shader->GetInstanceID());
+    Shader::RecreateAllShaders(ids);
+}
+
+RegisterGfxDeviceResetCallback s_ShaderUnloadOnDeviceReset(kGfxResetUnloadShaders, &UnloadShadersBeforeDeviceReset);
+RegisterGfxDeviceResetCallback s_ShaderParseOnDeviceReset(kGfxResetReloadShaders, &ParseShadersOnNewDevice);
+RegisterGfxDeviceResetCallback s_ShaderReloadOnResourceReload(kGfxReloadShaders, &Shader::ReloadAllShaders);
 }
 
 void CleanupShaders()

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "Runtime/Containers/dynamic_array.h"
-#include "Runtime/Shaders/ShaderStateValues.h"
+#include "Runtime/GfxDevice/ShaderStateValues.h"
 
 class ChannelAssigns;
 struct PropertyNamesSet;

@@ -6,10 +6,10 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Allocator/StackAllocator.h"
+#include "Runtime/GfxDevice/ShaderErrors.h"
+#include "Runtime/GfxDevice/TintcraftAllocationRoot.h"
 #include "Runtime/Shaders/IntShader.h"
 #include "Runtime/Shaders/ParseTree.h"
-#include "Runtime/Shaders/ShaderErrors.h"
-#include "Runtime/Shaders/TintcraftAllocationRoot.h"
 #include "Runtime/Shaders/TintcraftParser.h"
 #include "Runtime/Utilities/LogAssert.h"
 

@@ -9,8 +9,8 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/SubProgram.h"
 #include "Runtime/Shaders/ShaderPropertyLookup.h"
-#include "Runtime/Shaders/SubProgram.h"
 
 namespace Tintcraft
 {

@@ -3,9 +3,10 @@
 // out pointers to the stored values, so that recorded display lists re-read values that change.
 #pragma once
 
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/ShaderLibraryHooks.h"
 #include "Runtime/Math/Vector4.h"
-#include "Runtime/Shaders/FastPropertyName.h"
 
 namespace Tintcraft
 {
@@ -14,15 +15,6 @@ class TexEnv;
 
 namespace shaderprops
 {
-enum PropertyLocation
-{
-    kPropertyLocal = 0,
-    kPropertyGlobal = 1,
-    kPropertyBuiltin = 2,
-    kPropertyUnset = 3,
-    kPropertyDefault = 4
-};
-
 // The sheet is the material's and must not be null.
 const float* GetFloat(const PropertySheet* props, FastPropertyName name, PropertyLocation& location);
 const Vector4f* GetVector(const PropertySheet* props, FastPropertyName name, PropertyLocation& location);

@@ -10,9 +10,9 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/GraphicsHelper.h"
+#include "Runtime/GfxDevice/SubProgram.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/ShaderProgram.h"
-#include "Runtime/Shaders/SubProgram.h"
 #include "Runtime/Shaders/TintcraftLibrary.h"
 #include "Runtime/Utilities/LogAssert.h"
 

@@ -10,7 +10,7 @@
 #include "Runtime/Containers/dynamic_array.h"
 #include "Runtime/Containers/stl_allocator.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
-#include "Runtime/Shaders/ShaderStateValues.h"
+#include "Runtime/GfxDevice/ShaderStateValues.h"
 
 class ChannelAssigns;
 struct PropertyNamesSet;

@@ -4,7 +4,7 @@
 #include <map>
 
 #include "Runtime/Containers/stl_allocator.h"
-#include "Runtime/Shaders/TintcraftAllocationRoot.h"
+#include "Runtime/GfxDevice/TintcraftAllocationRoot.h"
 #include "Runtime/Utilities/Word.h"
 
 namespace Tintcraft

@@ -7,21 +7,12 @@
 
 #include <cstddef>
 
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector4.h"
-#include "Runtime/Shaders/FastPropertyName.h"
 
 class Texture;
-
-// The per-draw record without the matrix (the bit of an identity matrix is never set in it).
-struct TexEnvProperties
-{
-    TextureID textureID;
-    int32_t nameID;
-    float mipBias;
-    uint16_t flags;
-};
 
 namespace Tintcraft
 {

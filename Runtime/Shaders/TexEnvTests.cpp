@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Serialize/SerializeTestUtility.h"
 #include "Runtime/Shaders/Material.h"
@@ -18,6 +19,21 @@ using Tintcraft::TexEnv;
 namespace
 {
 typedef TintcraftFixture TexEnvTest;
+}
+
+// The device holds them for the library, which makes them with the device's values.
+TEST(TexEnv, TheDeviceBuiltInEnvironmentsStartWithoutTextureOrMatrix)
+{
+    BuiltinShaderParamValues values;
+    for (int i = 0; i < kShaderTexEnvBuiltinCount; ++i)
+    {
+        const TexEnv& texEnv = values.GetTexEnvParam((BuiltinShaderTexEnvParam)i);
+        EXPECT_EQ(texEnv.GetTextureID(), 0u) << GetBuiltinTexEnvParamName(i);
+        EXPECT_EQ(texEnv.GetMatrixName(), -1) << GetBuiltinTexEnvParamName(i);
+        EXPECT_EQ(texEnv.GetTexture(), nullptr) << GetBuiltinTexEnvParamName(i);
+    }
+    // Each one of its own, so that a texture lists each as a user apart.
+    EXPECT_NE(&values.GetTexEnvParam(kShaderTexEnvWhite), &values.GetTexEnvParam(kShaderTexEnvLightmap));
 }
 
 TEST_F(TexEnvTest, ScaleNearOneStaysIdentityAndOtherScalesGoIntoTheMatrix)

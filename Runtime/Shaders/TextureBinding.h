@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "Runtime/Shaders/FastPropertyName.h"
-#include "Runtime/Shaders/ShaderStateValues.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
+#include "Runtime/GfxDevice/ShaderStateValues.h"
 
 namespace Tintcraft
 {

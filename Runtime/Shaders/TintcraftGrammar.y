@@ -39,7 +39,7 @@ typedef std::vector<ParserBasePass*> GrammarPasses;
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/ShaderChannelNames.h"
-#include "Runtime/Shaders/ShaderErrors.h"
+#include "Runtime/GfxDevice/ShaderErrors.h"
 #include "Runtime/Shaders/ShaderParseEntry.h"
 #include "Runtime/Shaders/ShaderTags.h"
 #include "Runtime/Shaders/TintcraftParser.h"

@@ -1,6 +1,7 @@
 // The shader library's process-wide state and lifetime: the global property sheet, the default
 // texture environment of each dimension, the global maximum shader level of detail, and the
-// start and clean-up that create and free them with the name, tag and keyword tables.
+// start and clean-up that create and free them with the name, tag and keyword tables. The
+// library's table for the device (ShaderLibraryHooks.h) is installed when the program starts.
 #pragma once
 
 #include <cstdint>

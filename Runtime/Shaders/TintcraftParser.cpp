@@ -5,8 +5,8 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Allocator/StackAllocator.h"
+#include "Runtime/GfxDevice/ShaderErrors.h"
 #include "Runtime/Shaders/ParseTree.h"
-#include "Runtime/Shaders/ShaderErrors.h"
 #include "Runtime/Utilities/Word.h"
 
 // The scanner's line counter.

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/ShaderErrors.h"
 #include "Runtime/Shaders/ParseTree.h"
-#include "Runtime/Shaders/ShaderErrors.h"
 
 namespace
 {

@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/ShaderErrors.h"
 #include "Runtime/Shaders/ParseTree.h"
-#include "Runtime/Shaders/ShaderErrors.h"
 #include "Runtime/Shaders/ShaderParseEntry.h"
 #include "Runtime/Shaders/ShaderTags.h"
 #include "Runtime/Utilities/Word.h"

@@ -13,9 +13,9 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/RendererTestFixture.h"
+#include "Runtime/GfxDevice/MaterialPropertyBlock.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Modules/ModuleRegistration.h"
-#include "Runtime/Shaders/MaterialPropertyBlock.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Tests/Framework/TestLogCapture.h"
 

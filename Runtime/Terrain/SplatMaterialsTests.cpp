@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderAssetTestFixture.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Tests/Framework/TestLogCapture.h"

@@ -7,8 +7,8 @@
 #include "Runtime/BaseClasses/TransferRedirects.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/Geometry/AABB.h"
-#include "Runtime/Shaders/FastPropertyName.h"
-#include "Runtime/Shaders/MaterialPropertyBlock.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
+#include "Runtime/GfxDevice/MaterialPropertyBlock.h"
 #include "Runtime/Terrain/WindZone.h"
 
 Tintcraft::FastPropertyName kSLPropWind;

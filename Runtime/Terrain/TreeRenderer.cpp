@@ -22,7 +22,7 @@
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
 #include "Runtime/Misc/TimeManager.h"
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/TintcraftLibrary.h"
 #include "Runtime/Shaders/Material.h"

@@ -12,9 +12,9 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDisplayList.h"
 #include "Runtime/GfxDevice/GraphicsHelper.h"
+#include "Runtime/GfxDevice/ShaderStateValues.h"
+#include "Runtime/GfxDevice/SubProgram.h"
 #include "Runtime/GfxDevice/VBO.h"
-#include "Runtime/Shaders/ShaderStateValues.h"
-#include "Runtime/Shaders/SubProgram.h"
 #include "Runtime/Utilities/Word.h"
 
 class RecordingDynamicVBO : public DynamicVBO

@@ -7,8 +7,8 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/GfxDevice/ShaderErrors.h"
 #include "Runtime/Shaders/ParseTree.h"
-#include "Runtime/Shaders/ShaderErrors.h"
 #include "Runtime/Shaders/ShaderParseEntry.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Tools/ShaderParseTree/ParseTreeText.h"

@@ -15,7 +15,7 @@
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/ScriptingRenderBuffer.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
-#include "Runtime/GfxDevice/DrawUtil.h"
+#include "Runtime/Filters/DrawUtil.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture.h"

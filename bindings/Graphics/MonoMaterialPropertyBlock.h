@@ -6,7 +6,7 @@
 #include <atomic>
 
 #include "Runtime/Allocator/MemoryMacros.h"
-#include "Runtime/Shaders/MaterialPropertyBlock.h"
+#include "Runtime/GfxDevice/MaterialPropertyBlock.h"
 
 struct MonoMaterialPropertyBlock : public MaterialPropertyBlock
 {

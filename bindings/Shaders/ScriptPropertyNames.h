@@ -2,8 +2,8 @@
 // interned ID that Shader.PropertyToID handed out, or a string interned on the way in.
 #pragma once
 
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/Scripting/ScriptingBindings.h"
-#include "Runtime/Shaders/FastPropertyName.h"
 
 inline Tintcraft::FastPropertyName PropertyOfID(int nameID)
 {

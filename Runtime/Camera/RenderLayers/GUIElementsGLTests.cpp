@@ -15,9 +15,9 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/SceneFrameGLTestFixture.h"
 #include "Runtime/Filters/Misc/Font.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/IMGUI/GUIResourcesTestSupport.h"
-#include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderAssetTestFixture.h"
 

@@ -30,7 +30,7 @@
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/IMGUI/GUIResourcesTestSupport.h"
 #include "Runtime/Serialize/PersistentManager.h"
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/TintcraftLibrary.h"

@@ -8,8 +8,8 @@
 
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Containers/dynamic_array.h"
+#include "Runtime/Filters/BatchRenderer.h"
 #include "Runtime/Geometry/AABB.h"
-#include "Runtime/GfxDevice/BatchRenderer.h"
 #include "Runtime/Math/Vector4.h"
 
 class DeviceMVPMatricesState;

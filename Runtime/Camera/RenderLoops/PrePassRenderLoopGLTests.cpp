@@ -5,10 +5,10 @@
 #include <string>
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/ShaderErrors.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGLTestFixture.h"
 #include "Runtime/Shaders/IntShader.h"
 #include "Runtime/Shaders/Shader.h"
-#include "Runtime/Shaders/ShaderErrors.h"
 #include "Runtime/Shaders/ShaderParseEntry.h"
 #include "Runtime/Shaders/TintcraftLibrary.h"
 #include "Tests/Framework/TestBuildFolder.h"

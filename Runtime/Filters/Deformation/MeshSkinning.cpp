@@ -1,6 +1,6 @@
 // The deformation of one skinning record: blend shapes into a temporary copy of the input, then
-// the skinning loop chosen by bones per vertex and channels; and the record's one block of bone
-// matrices and blend-shape weights.
+// the skinning loop chosen by bones per vertex and channels; and its job, which the device's CPU
+// skinning submits.
 #include "Runtime/Filters/Deformation/MeshSkinning.h"
 
 #include <algorithm>
@@ -52,26 +52,6 @@ void SkinForChannels(const SkinMeshInfo& info)
     else
         SkinGeneric<kBones, false, false>(info);
 }
-}
-
-void SkinMeshInfo::Allocate()
-{
-    const size_t matrixFloats = (size_t)16 * (size_t)std::max(boneCount, 0);
-    const size_t size = (matrixFloats + (size_t)std::max(blendshapeCount, 0)) * sizeof(float);
-    if (size == 0)
-        return;
-    allocatedBuffer = KORVA_MALLOC_ALIGNED(kMemSkinning, size, 64);
-    float* block = static_cast<float*>(allocatedBuffer);
-    if (boneCount > 0)
-        cachedPose = reinterpret_cast<Matrix4x4f*>(block);
-    if (blendshapeCount > 0)
-        blendshapeWeights = block + matrixFloats;
-}
-
-void SkinMeshInfo::Release() const
-{
-    if (allocatedBuffer != nullptr)
-        KORVA_FREE(kMemSkinning, allocatedBuffer);
 }
 
 void SkinMesh(SkinMeshInfo& info)
@@ -137,4 +117,12 @@ void* DeformSkinnedMeshJob(void* info)
 {
     DeformSkinnedMesh(*static_cast<SkinMeshInfo*>(info));
     return nullptr;
+}
+
+namespace
+{
+struct InstallDeformSkinnedMeshJob
+{
+    InstallDeformSkinnedMeshJob() { SetDeformSkinnedMeshJob(&DeformSkinnedMeshJob); }
+} s_InstallDeformSkinnedMeshJob;
 }

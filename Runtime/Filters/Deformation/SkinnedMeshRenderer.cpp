@@ -17,7 +17,7 @@
 #include "Runtime/Filters/Deformation/MeshSkinning.h"
 #include "Runtime/Filters/Mesh/ApplyBlendShapes.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
-#include "Runtime/GfxDevice/DrawUtil.h"
+#include "Runtime/Filters/DrawUtil.h"
 #include "Runtime/GfxDevice/GPUSkinningInfo.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceResetCallbacks.h"
@@ -29,7 +29,7 @@
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Serialize/TransferNameConversions.h"
-#include "Runtime/Shaders/MaterialPropertyBlock.h"
+#include "Runtime/GfxDevice/MaterialPropertyBlock.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 

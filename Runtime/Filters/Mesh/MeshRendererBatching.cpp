@@ -7,12 +7,12 @@
 #include <algorithm>
 #include <bit>
 
+#include "Runtime/Filters/BatchRenderer.h"
+#include "Runtime/Filters/DrawUtil.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/ObjectRenderSetup.h"
-#include "Runtime/GfxDevice/BatchRenderer.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
-#include "Runtime/GfxDevice/DrawUtil.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/VBO.h"

@@ -11,8 +11,8 @@
 
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Filters/BatchRenderer.h"
 #include "Runtime/Filters/Mesh/MeshRendererTestFixture.h"
-#include "Runtime/GfxDevice/BatchRenderer.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Tests/Framework/RecordingGfxDevice.h"

@@ -13,10 +13,10 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/File/File.h"
 #include "Runtime/Filters/Particles/LegacyParticleGLTestFixture.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/Graphics/ImageLoading.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureSettings.h"
-#include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderAssetTestFixture.h"
 

@@ -10,6 +10,7 @@
 #include "PlatformDependent/Linux/GraphicsContextEGL.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/MaterialPropertyBlock.h"
 #include "Runtime/GfxDevice/RenderPlugins.h"
 #include "Runtime/GfxDevice/opengl/ARBVBO.h"
 #include "Runtime/GfxDevice/opengl/DynamicNullVBO.h"
@@ -18,7 +19,6 @@
 #include "Runtime/GfxDevice/opengl/TimerQueriesGL.h"
 #include "Runtime/GfxDevice/opengl/VertexBuffersGL.h"
 #include "Runtime/GfxDevice/opengl/VertexChannelsGL.h"
-#include "Runtime/Shaders/MaterialPropertyBlock.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace

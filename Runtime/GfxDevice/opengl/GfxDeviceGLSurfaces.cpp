@@ -5,10 +5,10 @@
 
 #include <algorithm>
 
+#include "Runtime/GfxDevice/ImageConversionHooks.h"
 #include "Runtime/GfxDevice/opengl/OpenGLIncludes.h"
 #include "Runtime/GfxDevice/opengl/RenderSurfaceGL.h"
 #include "Runtime/GfxDevice/opengl/TexturesGL.h"
-#include "Runtime/Graphics/Image.h"
 
 namespace
 {
@@ -92,7 +92,8 @@ void GfxDeviceGL::UploadTexture3D(TextureID texture, uint8_t* srcData, int srcSi
 
 bool GfxDeviceGL::ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX, int destY)
 {
-    return ReadbackTextureGL(image, left, bottom, width, height, destX, destY);
+    // The image is the texture code's: it says where its pixels lie.
+    return ReadbackTextureGL(GetImageConversionHooks()->describeImage(image), left, bottom, width, height, destX, destY);
 }
 
 void GfxDeviceGL::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle, int x, int y, int width, int height)

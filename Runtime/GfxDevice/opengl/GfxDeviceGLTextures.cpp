@@ -8,12 +8,11 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/ShaderLibraryHooks.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/GfxDevice/opengl/OpenGLIncludes.h"
 #include "Runtime/GfxDevice/opengl/TextureCombinersGL.h"
 #include "Runtime/GfxDevice/opengl/TexturesGL.h"
-#include "Runtime/Shaders/ShaderPropertyLookup.h"
-#include "Runtime/Shaders/TexEnv.h"
 #include "Runtime/Shaders/TextureBinding.h"
 
 namespace
@@ -249,12 +248,13 @@ void GfxDeviceGL::SetTextureCombiners(TextureCombinersHandle textureCombiners, c
     TexEnvData texEnvData[kMaxTextureUnitsGL];
     Vector4f texColors[kMaxTextureUnitsGL];
     const int stages = std::min(std::min(GetGraphicsCaps().maxTexUnits, (int)kMaxTextureUnitsGL), combiners->count);
+    const ShaderLibraryHooks& library = *GetShaderLibraryHooks();
     for (int stage = 0; stage < stages; ++stage)
     {
         const Tintcraft::TextureBinding& binding = combiners->texEnvs[stage];
         Tintcraft::shaderprops::PropertyLocation location;
-        Tintcraft::TexEnv* texEnv = Tintcraft::shaderprops::GetTexEnv(props, binding.m_TextureName, kTexDimAny, location);
-        texEnv->PrepareData(binding.m_TextureName.index, binding.m_MatrixName, props, &texEnvData[stage]);
+        Tintcraft::TexEnv* texEnv = library.getTexEnv(props, binding.m_TextureName, kTexDimAny, location);
+        library.prepareTexEnvData(texEnv, binding.m_TextureName.index, binding.m_MatrixName, props, &texEnvData[stage]);
         texColors[stage] = binding.m_ConstantColor.Get(props);
     }
     SetTextureCombinersThreadable(textureCombiners, texEnvData, texColors);

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "Runtime/Shaders/ShaderErrors.h"
+#include "Runtime/GfxDevice/ShaderErrors.h"
 
 namespace
 {

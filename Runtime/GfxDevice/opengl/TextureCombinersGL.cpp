@@ -5,9 +5,8 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/ShaderLibraryHooks.h"
 #include "Runtime/GfxDevice/opengl/OpenGLIncludes.h"
-#include "Runtime/Shaders/ShaderPropertyLookup.h"
-#include "Runtime/Shaders/TexEnv.h"
 #include "Runtime/Shaders/TextureBinding.h"
 
 namespace
@@ -128,12 +127,13 @@ TextureCombinersGL* TextureCombinersGL::Create(int count, const Tintcraft::Textu
             return nullptr;
     if (props != nullptr)
     {
+        const ShaderLibraryHooks& library = *GetShaderLibraryHooks();
         for (int stage = 0; stage < count; ++stage)
         {
             TextureDimension dimension;
             TexGenMode texGen;
-            Tintcraft::shaderprops::GetTexEnvInfo(props, texEnvs[stage].m_TextureName, dimension, texGen);
-            if (!Tintcraft::IsTexEnvSupported(texEnvs[stage].m_TextureName, dimension, texGen))
+            library.getTexEnvInfo(props, texEnvs[stage].m_TextureName, dimension, texGen);
+            if (!library.isTexEnvSupported(texEnvs[stage].m_TextureName, dimension, texGen))
                 return nullptr;
         }
     }

@@ -7,18 +7,15 @@
 #include <cmath>
 #include <map>
 
-#include "External/PixelKit/Surface.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Containers/dynamic_array.h"
 #include "Runtime/Containers/stl_allocator.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/ImageConversionHooks.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
 #include "Runtime/GfxDevice/opengl/OpenGLIncludes.h"
-#include "Runtime/Graphics/Image.h"
-#include "Runtime/Graphics/ImageOperations.h"
-#include "Runtime/Graphics/TextureDecompression.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -125,23 +122,23 @@ bool HasMatchingStorage2D(int width, int height, GLenum internalFormat)
 }
 
 // Converts an uncompressed level for the upload when the usage mode or colour space asks for it.
-bool ConvertUncompressedTextureUpload(const ImageReference& source, ImageReference& destination, TextureFormat uploadFormat, TextureUsageMode usageMode, TextureColorSpace colorSpace, ScratchImage& scratch)
+bool ConvertUncompressedTextureUpload(const ImageConversionHooks& images, const ImageConversionView& source, const ImageConversionView& destination, TextureFormat uploadFormat, TextureUsageMode usageMode, TextureColorSpace colorSpace, ScratchImage& scratch)
 {
     if (usageMode == kTexUsageNone && colorSpace != kTexColorSpaceSRGBXenon)
         return false;
     if (uploadFormat == kTexFormatRGBA32 || uploadFormat == kTexFormatARGB32)
     {
-        destination.BlitImage(source);
+        images.blitImage(source, destination, false);
         if (usageMode == kTexUsageLightmapRGBM)
-            DecodeRGBM(destination.GetWidth(), destination.GetHeight(), destination.GetImageData(), destination.GetRowBytes(), GetProphecyPixelFormat(destination.GetFormat()));
+            images.decodeRGBM(destination);
         return true;
     }
-    const int width = source.GetWidth(), height = source.GetHeight();
-    ImageReference rgba(width, height, width * 4, kTexFormatRGBA32, scratch.Reserve((size_t)width * height * 4));
-    rgba.BlitImage(source);
+    const int width = source.width, height = source.height;
+    const ImageConversionView rgba = images.makeView(width, height, width * 4, kTexFormatRGBA32, scratch.Reserve((size_t)width * height * 4));
+    images.blitImage(source, rgba, false);
     if (usageMode == kTexUsageLightmapRGBM)
-        DecodeRGBM(width, height, rgba.GetImageData(), rgba.GetRowBytes(), GetProphecyPixelFormat(kTexFormatRGBA32));
-    destination.BlitImage(rgba);
+        images.decodeRGBM(rgba);
+    images.blitImage(rgba, destination, false);
     return true;
 }
 }
@@ -269,6 +266,7 @@ void UploadTexture2DGL(GfxDevice& device, TextureID texture, TextureDimension di
     const GLenum internalFormat = InternalFormatFor(*formatGL, colorSpace);
     bool specifyWhole = (uploadFlags & kUploadTextureDontUseSubImage) != 0 || !HasMatchingStorage2D(levels.uploadWidth, levels.uploadHeight, internalFormat);
 
+    const ImageConversionHooks& images = *GetImageConversionHooks();
     ScratchImage decoded, converted, conversionScratch, scaled;
     int uploadWidth = levels.uploadWidth, uploadHeight = levels.uploadHeight;
     int64_t totalBytes = 0;
@@ -291,9 +289,9 @@ void UploadTexture2DGL(GfxDevice& device, TextureID texture, TextureDimension di
         {
             const int scratchWidth = AtLeast4(sourceWidth), scratchHeight = AtLeast4(sourceHeight);
             uint8_t* rgba = decoded.Reserve((size_t)scratchWidth * scratchHeight * 4);
-            DecompressNativeTextureFormatWithMipLevel(format, sourceWidth, sourceHeight, level, (const uint32_t*)source, scratchWidth, scratchHeight, (uint32_t*)rgba);
+            images.decompressLevel(format, sourceWidth, sourceHeight, level, (const uint32_t*)source, scratchWidth, scratchHeight, (uint32_t*)rgba);
             if (lightmapDecoding)
-                DecodeRGBM(scratchWidth, scratchHeight, rgba, scratchWidth * 4, GetProphecyPixelFormat(kTexFormatRGBA32));
+                images.decodeRGBM({ scratchWidth, scratchHeight, scratchWidth * 4, kTexFormatRGBA32, rgba });
             pixels = rgba;
             // The scratch rows are whole blocks wide; the level reads only its own pixels of them.
             if (scratchWidth != sourceWidth)
@@ -301,23 +299,23 @@ void UploadTexture2DGL(GfxDevice& device, TextureID texture, TextureDimension di
         }
         else if (lightmapDecoding)
         {
-            const ImageReference sourceImage(sourceWidth, sourceHeight, GetRowBytesFromWidthAndFormat(sourceWidth, format), format, const_cast<uint8_t*>(source));
+            const ImageConversionView sourceImage = images.makeView(sourceWidth, sourceHeight, GetRowBytesFromWidthAndFormat(sourceWidth, format), format, const_cast<uint8_t*>(source));
             const int rowBytes = GetRowBytesFromWidthAndFormat(sourceWidth, uploadFormat);
-            ImageReference destination(sourceWidth, sourceHeight, rowBytes, uploadFormat, converted.Reserve((size_t)rowBytes * sourceHeight));
-            if (!ConvertUncompressedTextureUpload(sourceImage, destination, uploadFormat, usageMode, colorSpace, conversionScratch))
-                destination.BlitImage(sourceImage);
-            pixels = destination.GetImageData();
+            const ImageConversionView destination = images.makeView(sourceWidth, sourceHeight, rowBytes, uploadFormat, converted.Reserve((size_t)rowBytes * sourceHeight));
+            if (!ConvertUncompressedTextureUpload(images, sourceImage, destination, uploadFormat, usageMode, colorSpace, conversionScratch))
+                images.blitImage(sourceImage, destination, false);
+            pixels = destination.pixels;
         }
 
         // The memory fallback went past the last level: scale the one level down.
         if (!compressedUpload && (uploadWidth != pixelsWidth || uploadHeight != pixelsHeight))
         {
             const int sourceRowBytes = rowLength != 0 ? rowLength * GetBytesFromTextureFormat(uploadFormat) : GetRowBytesFromWidthAndFormat(pixelsWidth, uploadFormat);
-            const ImageReference from(pixelsWidth, pixelsHeight, sourceRowBytes, uploadFormat, const_cast<void*>(pixels));
+            const ImageConversionView from = images.makeView(pixelsWidth, pixelsHeight, sourceRowBytes, uploadFormat, const_cast<void*>(pixels));
             const int rowBytes = GetRowBytesFromWidthAndFormat(uploadWidth, uploadFormat);
-            ImageReference to(uploadWidth, uploadHeight, rowBytes, uploadFormat, scaled.Reserve((size_t)rowBytes * uploadHeight));
-            to.BlitImage(from, ImageReference::kBlitBilinearScale);
-            pixels = to.GetImageData();
+            const ImageConversionView to = images.makeView(uploadWidth, uploadHeight, rowBytes, uploadFormat, scaled.Reserve((size_t)rowBytes * uploadHeight));
+            images.blitImage(from, to, true);
+            pixels = to.pixels;
             rowLength = 0;
         }
         const int levelWidth = compressedUpload ? pixelsWidth : uploadWidth;
@@ -392,7 +390,7 @@ void UploadTextureCubeGL(GfxDevice& device, TextureID texture, const uint8_t* da
             {
                 const int scratchSize = AtLeast4(size);
                 uint8_t* rgba = decoded.Reserve((size_t)scratchSize * scratchSize * 4);
-                DecompressNativeTextureFormatWithMipLevel(format, size, size, level, (const uint32_t*)source, scratchSize, scratchSize, (uint32_t*)rgba);
+                GetImageConversionHooks()->decompressLevel(format, size, size, level, (const uint32_t*)source, scratchSize, scratchSize, (uint32_t*)rgba);
                 if (scratchSize != size)
                     glPixelStorei(GL_UNPACK_ROW_LENGTH, scratchSize);
                 glTexImage2D(target, level, internalFormat, size, size, 0, formatGL->pixelFormat, formatGL->pixelType, rgba);
@@ -465,9 +463,9 @@ void UploadTextureSubData2DGL(GfxDevice& device, TextureID texture, const uint8_
     glTexSubImage2D(GL_TEXTURE_2D, mipLevel, x, y, width, height, formatGL->pixelFormat, formatGL->pixelType, data);
 }
 
-bool ReadbackTextureGL(ImageReference& image, int left, int bottom, int width, int height, int destX, int destY)
+bool ReadbackTextureGL(const ImageConversionView& image, int left, int bottom, int width, int height, int destX, int destY)
 {
-    const TextureFormat format = image.GetFormat();
+    const TextureFormat format = image.format;
     int bytesPerPixel = 0;
     if (format == kTexFormatAlpha8)
         bytesPerPixel = 1;
@@ -478,18 +476,18 @@ bool ReadbackTextureGL(ImageReference& image, int left, int bottom, int width, i
     if (bytesPerPixel == 0)
         return false;
     // The rectangle must land inside the image; what does not fit is not read.
-    if (destX < 0 || destY < 0 || destX >= image.GetWidth() || destY >= image.GetHeight() || image.GetImageData() == nullptr)
+    if (destX < 0 || destY < 0 || destX >= image.width || destY >= image.height || image.pixels == nullptr)
         return false;
-    width = std::min(width, image.GetWidth() - destX);
-    height = std::min(height, image.GetHeight() - destY);
+    width = std::min(width, image.width - destX);
+    height = std::min(height, image.height - destY);
     if (width <= 0 || height <= 0)
         return false;
 
     const TextureFormatGL& formatGL = kTextureFormatTable[format];
-    const int rowBytes = image.GetRowBytes();
+    const int rowBytes = image.rowBytes;
     glPixelStorei(GL_PACK_ROW_LENGTH, rowBytes / bytesPerPixel);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    uint8_t* destination = image.GetImageData() + (size_t)destY * rowBytes + (size_t)destX * bytesPerPixel;
+    uint8_t* destination = image.pixels + (size_t)destY * rowBytes + (size_t)destX * bytesPerPixel;
     if (rowBytes % bytesPerPixel == 0)
         GLReadPixelsWrapper(left, bottom, width, height, formatGL.pixelFormat, formatGL.pixelType, destination);
     else

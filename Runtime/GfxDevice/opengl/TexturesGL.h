@@ -9,7 +9,7 @@
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
 class GfxDevice;
-class ImageReference;
+struct ImageConversionView;
 
 // The GL texture name mapped to the identifier; a new name is made and mapped when there is none.
 unsigned int TextureIdMapGL_QueryOrCreate(TextureID texture);
@@ -54,7 +54,7 @@ void UploadTextureSubData2DGL(GfxDevice& device, TextureID texture, const uint8_
 // Reads the current framebuffer into the image at (destX, destY); the rectangle is clipped to the
 // image. False, with nothing written, for formats other than "Alpha 8", "RGB 24 bit" and
 // "ARGB 32 bit" or a destination outside the image.
-bool ReadbackTextureGL(ImageReference& image, int left, int bottom, int width, int height, int destX, int destY);
+bool ReadbackTextureGL(const ImageConversionView& image, int left, int bottom, int width, int height, int destX, int destY);
 
 // Bytes the last upload of the identifier gave GL (0 when none); cleared by DeleteTexture.
 int64_t GetUploadedTextureBytesGL(TextureID texture);

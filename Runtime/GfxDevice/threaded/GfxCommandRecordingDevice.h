@@ -12,7 +12,7 @@
 #include "Tests/Framework/RecordingGfxDevice.h"
 #include "Runtime/Graphics/SpriteRenderData.h"
 #include "Runtime/Math/Color.h"
-#include "Runtime/Shaders/MaterialPropertyBlock.h"
+#include "Runtime/GfxDevice/MaterialPropertyBlock.h"
 #include "Runtime/Utilities/Word.h"
 
 namespace gfxtest

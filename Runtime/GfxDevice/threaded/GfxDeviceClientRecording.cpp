@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "Runtime/Allocator/MemoryMacros.h"
-#include "Runtime/Shaders/ShaderStateValues.h"
+#include "Runtime/GfxDevice/ShaderStateValues.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 static_assert(sizeof(GfxFogParams) == 32 && offsetof(GfxFogParams, color) == 4 && offsetof(GfxFogParams, start) == 20 && offsetof(GfxFogParams, end) == 24 && offsetof(GfxFogParams, density) == 28,

@@ -11,14 +11,13 @@
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/GraphicsHelper.h"
+#include "Runtime/GfxDevice/MaterialPropertyBlock.h"
+#include "Runtime/GfxDevice/ShaderLibraryHooks.h"
+#include "Runtime/GfxDevice/SubProgram.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandRecords.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/GfxDevice/threaded/ThreadedTimerQuery.h"
 #include "Runtime/Profiler/PerThreadProfiler.h"
-#include "Runtime/Shaders/MaterialPropertyBlock.h"
-#include "Runtime/Shaders/ShaderPropertyLookup.h"
-#include "Runtime/Shaders/SubProgram.h"
-#include "Runtime/Shaders/TexEnv.h"
 #include "Runtime/Shaders/TextureBinding.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
@@ -585,12 +584,13 @@ TextureCombinersHandle GfxDeviceClient::CreateTextureCombiners(int count, const 
             return TextureCombinersHandle();
     if (props != nullptr)
     {
+        const ShaderLibraryHooks& library = *GetShaderLibraryHooks();
         for (int stage = 0; stage < count; ++stage)
         {
             TextureDimension dimension;
             TexGenMode texGen;
-            Tintcraft::shaderprops::GetTexEnvInfo(props, texEnvs[stage].m_TextureName, dimension, texGen);
-            if (!Tintcraft::IsTexEnvSupported(texEnvs[stage].m_TextureName, dimension, texGen))
+            library.getTexEnvInfo(props, texEnvs[stage].m_TextureName, dimension, texGen);
+            if (!library.isTexEnvSupported(texEnvs[stage].m_TextureName, dimension, texGen))
                 return TextureCombinersHandle();
         }
     }
@@ -657,9 +657,10 @@ void GfxDeviceClient::SetTextureCombiners(TextureCombinersHandle textureCombiner
                 m_CurrentContext->recordFailed = true;
             continue;
         }
+        const ShaderLibraryHooks& library = *GetShaderLibraryHooks();
         Tintcraft::shaderprops::PropertyLocation location;
-        Tintcraft::TexEnv* texEnv = Tintcraft::shaderprops::GetTexEnv(props, binding.m_TextureName, kTexDimAny, location);
-        texEnv->PrepareData(binding.m_TextureName.index, binding.m_MatrixName, props, &environments[stage]);
+        Tintcraft::TexEnv* texEnv = library.getTexEnv(props, binding.m_TextureName, kTexDimAny, location);
+        library.prepareTexEnvData(texEnv, binding.m_TextureName.index, binding.m_MatrixName, props, &environments[stage]);
     }
     Vector4f* colors = static_cast<Vector4f*>(m_CommandQueue->GetWriteDataPointer((ThreadedStreamBuffer::size_type)(sizeof(Vector4f) * count), 4));
     for (int stage = 0; colors != nullptr && stage < count; ++stage)

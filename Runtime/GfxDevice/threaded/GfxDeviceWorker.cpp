@@ -13,6 +13,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxTimerQuery.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/MaterialPropertyBlock.h"
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/GfxDevice/threaded/ClientDeviceRecords.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandRecords.h"
@@ -21,7 +22,6 @@
 #include "Runtime/Graphics/SpriteRenderData.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Profiler/Profiler.h"
-#include "Runtime/Shaders/MaterialPropertyBlock.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Threads/ThreadedStreamBuffer.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -955,9 +955,9 @@ void GfxDeviceWorker::SkinMesh(ThreadedStreamBuffer& stream)
     info.outVertices = mapped.buffer;
     JobScheduler* scheduler = GetJobScheduler();
     if (scheduler != nullptr)
-        scheduler->SubmitJob(m_SkinJobGroup, DeformSkinnedMeshJob, &info, nullptr);
+        scheduler->SubmitJob(m_SkinJobGroup, GetDeformSkinnedMeshJob(), &info, nullptr);
     else
-        DeformSkinnedMeshJob(&info);
+        GetDeformSkinnedMeshJob()(&info);
     m_MappedSkinVBOs.push_back(vbo);
 }
 

@@ -13,7 +13,7 @@
 
 #include "Runtime/Containers/dynamic_array.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
-#include "Runtime/Shaders/ShaderErrors.h"
+#include "Runtime/GfxDevice/ShaderErrors.h"
 
 class ChannelAssigns;
 struct CreateGpuProgramOutput;

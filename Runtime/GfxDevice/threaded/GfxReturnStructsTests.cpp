@@ -9,11 +9,11 @@
 
 #include "Runtime/Allocator/AllocatorTestLog.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/ShaderErrors.h"
 #include "Runtime/GfxDevice/threaded/GfxReturnStructs.h"
-#include "Runtime/Shaders/FastPropertyName.h"
-#include "Runtime/Shaders/ShaderErrors.h"
 
 using Tintcraft::FastPropertyName;
 

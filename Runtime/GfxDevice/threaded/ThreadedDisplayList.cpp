@@ -7,13 +7,11 @@
 #include <cstring>
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/ShaderLibraryHooks.h"
 #include "Runtime/GfxDevice/threaded/GfxCommands.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/Math/Matrix4x4.h"
-#include "Runtime/Shaders/PropertySheet.h"
-#include "Runtime/Shaders/TexEnv.h"
-#include "Runtime/Shaders/TintcraftLibrary.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -33,16 +31,18 @@ float CurrentFloat(const GfxPatch& patch)
 {
     if (patch.source != nullptr)
         return *static_cast<const float*>(patch.source);
-    const Tintcraft::PropertySheet* global = Tintcraft::g_GlobalProperties;
-    return global != nullptr ? global->GetFloat(patch.nameIndex) : Tintcraft::PropertySheet::defaultFloat;
+    const ShaderLibraryHooks& library = *GetShaderLibraryHooks();
+    const Tintcraft::PropertySheet* global = library.getGlobalSheet();
+    return global != nullptr ? library.getSheetFloat(global, patch.nameIndex) : *library.defaultFloat;
 }
 
 Vector4f CurrentVector(const GfxPatch& patch)
 {
     if (patch.source != nullptr)
         return *static_cast<const Vector4f*>(patch.source);
-    const Tintcraft::PropertySheet* global = Tintcraft::g_GlobalProperties;
-    return global != nullptr ? global->GetVector(patch.nameIndex) : Tintcraft::PropertySheet::defaultColor;
+    const ShaderLibraryHooks& library = *GetShaderLibraryHooks();
+    const Tintcraft::PropertySheet* global = library.getGlobalSheet();
+    return global != nullptr ? library.getSheetVector(global, patch.nameIndex) : *library.defaultColor;
 }
 
 void CurrentMatrix(const GfxPatch& patch, float out[16])
@@ -54,9 +54,10 @@ void CurrentMatrix(const GfxPatch& patch, float out[16])
         memcpy(out, patch.source, kMatrixBytes);
         return;
     }
-    const Tintcraft::PropertySheet* global = Tintcraft::g_GlobalProperties;
+    const ShaderLibraryHooks& library = *GetShaderLibraryHooks();
+    const Tintcraft::PropertySheet* global = library.getGlobalSheet();
     int count = 0;
-    const float* values = global != nullptr ? global->GetValueProp(patch.nameIndex, &count) : nullptr;
+    const float* values = global != nullptr ? library.getSheetValueProp(global, patch.nameIndex, &count) : nullptr;
     if (values != nullptr && count >= 16)
         memcpy(out, values, kMatrixBytes);
     else
@@ -67,8 +68,9 @@ ComputeBufferID CurrentBuffer(const GfxPatch& patch)
 {
     if (patch.source != nullptr)
         return *static_cast<const ComputeBufferID*>(patch.source);
-    const Tintcraft::PropertySheet* global = Tintcraft::g_GlobalProperties;
-    return global != nullptr ? global->GetComputeBuffer(patch.nameIndex) : Tintcraft::PropertySheet::defaultBuffer;
+    const ShaderLibraryHooks& library = *GetShaderLibraryHooks();
+    const Tintcraft::PropertySheet* global = library.getGlobalSheet();
+    return global != nullptr ? library.getSheetComputeBuffer(global, patch.nameIndex) : *library.defaultBuffer;
 }
 
 // The texture environment recorded supplies its current texture, even when the sheets changed.
@@ -76,7 +78,7 @@ TexEnvProperties CurrentTexEnvProperties(const GfxTexEnvPatch& patch)
 {
     TexEnvProperties properties;
     memset(&properties, 0, sizeof(properties));
-    const_cast<Tintcraft::TexEnv*>(patch.texEnv)->PrepareProperties(patch.nameIndex.index, &properties);
+    GetShaderLibraryHooks()->prepareTexEnvProperties(const_cast<Tintcraft::TexEnv*>(patch.texEnv), patch.nameIndex.index, &properties);
     return properties;
 }
 
@@ -84,7 +86,8 @@ void CurrentTexEnvMatrix(const GfxTexEnvPatch& patch, float out[16])
 {
     Matrix4x4f matrix;
     bool identity = false;
-    patch.texEnv->PrepareMatrix(patch.matrixName, Tintcraft::g_GlobalProperties, &matrix, identity);
+    const ShaderLibraryHooks& library = *GetShaderLibraryHooks();
+    library.prepareTexEnvMatrix(patch.texEnv, patch.matrixName, library.getGlobalSheet(), &matrix, identity);
     memcpy(out, matrix.GetPtr(), kMatrixBytes);
 }
 

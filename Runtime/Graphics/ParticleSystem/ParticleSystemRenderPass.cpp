@@ -11,7 +11,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraSpaceEffect.h"
 #include "Runtime/Camera/RenderManager.h"
-#include "Runtime/GfxDevice/BatchRenderer.h"
+#include "Runtime/Filters/BatchRenderer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/Graphics/ParticleSystem/Modules/UVModule.h"

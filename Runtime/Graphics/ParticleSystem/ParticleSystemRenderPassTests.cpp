@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/GfxDevice/BatchRenderer.h"
+#include "Runtime/Filters/BatchRenderer.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemRendererTestFixture.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemSort.h"
 #include "Runtime/Math/Random/Rand.h"

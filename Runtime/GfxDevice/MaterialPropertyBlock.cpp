@@ -1,6 +1,6 @@
 // Per-draw property overrides: appending, replacing in place and looking up records, with the
 // colour-space conversion of colours on the way in and out.
-#include "Runtime/Shaders/MaterialPropertyBlock.h"
+#include "Runtime/GfxDevice/MaterialPropertyBlock.h"
 
 #include <cstring>
 

@@ -1,5 +1,5 @@
 // The shader library's allocation root and the scope that makes it current.
-#include "Runtime/Shaders/TintcraftAllocationRoot.h"
+#include "Runtime/GfxDevice/TintcraftAllocationRoot.h"
 
 #include "Runtime/Allocator/MemoryMacros.h"
 

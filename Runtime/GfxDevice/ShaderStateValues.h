@@ -3,8 +3,8 @@
 // the given sheet, the global sheet, default) whenever the state is applied.
 #pragma once
 
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/Math/Vector4.h"
-#include "Runtime/Shaders/FastPropertyName.h"
 
 namespace Tintcraft
 {

@@ -1,6 +1,6 @@
 // The process-wide property name table: interning under one lock (the loading thread interns
 // the names of stored property sheets), name look-up by id, the 28-bit hash and clean-up.
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
 
 #include <cstring>
 #include <map>
@@ -8,7 +8,7 @@
 
 #include "Runtime/Containers/stl_allocator.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
-#include "Runtime/Shaders/TintcraftAllocationRoot.h"
+#include "Runtime/GfxDevice/TintcraftAllocationRoot.h"
 
 namespace Tintcraft
 {

@@ -1,7 +1,7 @@
 // Transforming 100,000 interleaved vertices (position and normal, as a mesh holds them) into a
 // packed stream: ours beside a plain GLM loop over the same block doing the same arithmetic
 // (point by the 4×4, normal by the 3×3 with the uniform scale divided out). Read as a ratio.
-#include "Runtime/Filters/Mesh/TransformVertex.h"
+#include "Runtime/GfxDevice/TransformVertex.h"
 
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Quaternion.h"

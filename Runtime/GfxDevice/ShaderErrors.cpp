@@ -1,5 +1,5 @@
 // The sorted error set of a shader and its log lines.
-#include "Runtime/Shaders/ShaderErrors.h"
+#include "Runtime/GfxDevice/ShaderErrors.h"
 
 #include <cstdio>
 

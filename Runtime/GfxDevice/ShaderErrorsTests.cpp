@@ -1,6 +1,6 @@
 // Tests of the shader error set: one entry per line and message, the order, the error test,
 // clearing the parse errors, and the log lines.
-#include "Runtime/Shaders/ShaderErrors.h"
+#include "Runtime/GfxDevice/ShaderErrors.h"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 #include <cstdint>
 
 #include "Runtime/Containers/dynamic_array.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
-#include "Runtime/Shaders/FastPropertyName.h"
 
 class ColorRGBAf;
 class Matrix4x4f;

@@ -17,8 +17,8 @@ struct CStringCompare
 
 struct FastPropertyName
 {
-    // The tags of built-in ids; the same values as the device's BuiltinShaderParamTag, which
-    // this header cannot include (the device's table of texture environments includes it).
+    // The tags of built-in ids; the same values as the device's BuiltinShaderParamTag (checked
+    // where the names are interned), repeated so that this widely included header stays small.
     enum : uint32_t
     {
         kBuiltinVectorTag = 0x40000000u,

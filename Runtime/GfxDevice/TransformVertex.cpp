@@ -1,5 +1,5 @@
 // Strided vertex channels transformed into one interleaved stream.
-#include "Runtime/Filters/Mesh/TransformVertex.h"
+#include "Runtime/GfxDevice/TransformVertex.h"
 
 #include <cmath>
 #include <cstring>

@@ -20,7 +20,7 @@ namespace
 const int kVertexCount = 64;
 const int kBoneCount = 4;
 // Position, then normal.
-const int kStride = 24;
+const int kSkinnedStride = 24;
 
 struct SourceMesh
 {
@@ -55,8 +55,8 @@ SkinMeshInfo MakeSkin(const SourceMesh& mesh, int seed)
     info.compactSkin = mesh.influences.data();
     info.boneCount = kBoneCount;
     info.inVertices = mesh.vertices.data();
-    info.inStride = kStride;
-    info.outStride = kStride;
+    info.inStride = kSkinnedStride;
+    info.outStride = kSkinnedStride;
     info.normalOffset = 12;
     info.skinNormals = true;
     info.vertexCount = kVertexCount;
@@ -71,7 +71,7 @@ SkinMeshInfo MakeSkin(const SourceMesh& mesh, int seed)
 
 void ExpectSkinned(const SourceMesh& mesh, int seed, const std::vector<uint8_t>& memory, const char* what)
 {
-    ASSERT_EQ(memory.size(), (size_t)kVertexCount * kStride) << what;
+    ASSERT_EQ(memory.size(), (size_t)kVertexCount * kSkinnedStride) << what;
     for (int v = 0; v < kVertexCount; ++v)
     {
         float moved[3] = {};
@@ -84,7 +84,7 @@ void ExpectSkinned(const SourceMesh& mesh, int seed, const std::vector<uint8_t>&
             moved[2] += w * 3.0f * b;
         }
         float out[6];
-        std::memcpy(out, memory.data() + (size_t)v * kStride, sizeof(out));
+        std::memcpy(out, memory.data() + (size_t)v * kSkinnedStride, sizeof(out));
         for (int c = 0; c < 3; ++c)
             EXPECT_NEAR(out[c], mesh.vertices[v * 6 + c] + moved[c], 1e-3f) << what << " vertex " << v;
         EXPECT_NEAR(out[4], 1.0f, 1e-2f) << what << " normal of vertex " << v;
@@ -110,7 +110,7 @@ TEST_F(GfxDeviceSkinningFixture, JobsFillEveryTargetAndUnmapInSubmissionOrder)
     for (int i = 0; i < kMeshes; ++i)
     {
         meshes.push_back(MakeMesh(i));
-        targets.push_back(std::make_unique<RecordingVBO>(trace, "vbo" + std::to_string(i), kVertexCount, kStride));
+        targets.push_back(std::make_unique<RecordingVBO>(trace, "vbo" + std::to_string(i), kVertexCount, kSkinnedStride));
     }
     device.BeginSkinning(kMeshes);
     for (int i = 0; i < kMeshes; ++i)
@@ -136,10 +136,10 @@ TEST_F(GfxDeviceSkinningFixture, AFailedMapRefusesOnlyThatTaskAndReleasesIt)
     const SourceMesh first = MakeMesh(0);
     const SourceMesh second = MakeMesh(1);
     const SourceMesh third = MakeMesh(2);
-    RecordingVBO good(trace, "good", kVertexCount, kStride);
-    RecordingVBO failing(trace, "failing", kVertexCount, kStride);
+    RecordingVBO good(trace, "good", kVertexCount, kSkinnedStride);
+    RecordingVBO failing(trace, "failing", kVertexCount, kSkinnedStride);
     failing.failMap = true;
-    RecordingVBO last(trace, "last", kVertexCount, kStride);
+    RecordingVBO last(trace, "last", kVertexCount, kSkinnedStride);
 
     device.BeginSkinning(3);
     EXPECT_TRUE(device.SkinMesh(MakeSkin(first, 0), &good));
@@ -159,8 +159,8 @@ TEST_F(GfxDeviceSkinningFixture, TasksPastTheAnnouncedCountAreRefused)
 {
     const int allocationsBefore = GetMemoryManager().GetAllocCount(kMemSkinning);
     const SourceMesh mesh = MakeMesh(0);
-    RecordingVBO announced(trace, "announced", kVertexCount, kStride);
-    RecordingVBO extra(trace, "extra", kVertexCount, kStride);
+    RecordingVBO announced(trace, "announced", kVertexCount, kSkinnedStride);
+    RecordingVBO extra(trace, "extra", kVertexCount, kSkinnedStride);
     AllocatorTestLog log;
 
     device.BeginSkinning(1);
@@ -180,7 +180,7 @@ TEST(GfxDeviceSkinning, WithoutASchedulerOrTargetTheCallerSkinsIntoItsOwnBuffer)
     ASSERT_EQ(GetJobScheduler(), nullptr);
     RecordingGfxDevice device;
     const SourceMesh mesh = MakeMesh(3);
-    std::vector<uint8_t> output((size_t)kVertexCount * kStride);
+    std::vector<uint8_t> output((size_t)kVertexCount * kSkinnedStride);
     SkinMeshInfo info = MakeSkin(mesh, 3);
     info.outVertices = output.data();
     device.BeginSkinning(1);

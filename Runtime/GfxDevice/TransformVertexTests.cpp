@@ -1,6 +1,6 @@
 // Tests of the transformed packed copy: what each channel becomes, the order channels are
 // packed in (tangent last), and the output stride of the channels present.
-#include "Runtime/Filters/Mesh/TransformVertex.h"
+#include "Runtime/GfxDevice/TransformVertex.h"
 
 #include <gtest/gtest.h>
 

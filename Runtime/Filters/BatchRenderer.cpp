@@ -1,5 +1,5 @@
 // The render loops' batch collector.
-#include "Runtime/GfxDevice/BatchRenderer.h"
+#include "Runtime/Filters/BatchRenderer.h"
 
 #include "Runtime/Filters/BaseRenderer.h"
 #include "Runtime/Filters/ObjectRenderSetup.h"

@@ -1,12 +1,12 @@
 // A program variant and what the device made of its text.
-#include "Runtime/Shaders/SubProgram.h"
+#include "Runtime/GfxDevice/SubProgram.h"
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/ShaderErrors.h"
 #include "Runtime/Profiler/Profiler.h"
-#include "Runtime/Shaders/ShaderErrors.h"
 
 PROFILER_INFORMATION(gCreateGPUProgramProfile, "Shader.CreateGPUProgram", kProfilerRender);
 

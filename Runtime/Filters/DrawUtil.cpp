@@ -1,5 +1,5 @@
 // Mesh, sprite and procedural draws straight through the current device.
-#include "Runtime/GfxDevice/DrawUtil.h"
+#include "Runtime/Filters/DrawUtil.h"
 
 #include <algorithm>
 
@@ -138,13 +138,5 @@ void DrawProceduralIndirect(GfxPrimitiveType topology, ComputeBuffer* bufferWith
     }
     PROFILER_AUTO(gDrawProceduralProfile, nullptr);
     GetGfxDevice().DrawNullGeometryIndirect(topology, bufferWithArgs->GetBufferHandle(), argsOffset);
-}
-}
-
-namespace GraphicsHelper
-{
-void Clear(unsigned int clearFlags, const float* color, float depth, int stencil)
-{
-    GetGfxDevice().Clear(clearFlags, color, depth, stencil);
 }
 }

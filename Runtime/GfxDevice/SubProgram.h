@@ -1,6 +1,6 @@
 // Tintcraft::SubProgram: one keyword variant of a pass's program for one stage: the device's GPU
 // program made from its text, its parameter lists (one per fog mode when the device wants that)
-// and its channel bindings. It owns all of them.
+// and its channel bindings. It owns all of them; the device sets and destroys it.
 #pragma once
 
 #include <string>
@@ -27,7 +27,8 @@ public:
     SubProgram& operator=(const SubProgram&) = delete;
 
     // The variant's GPU program with the parsed channels (when the device gave none) and
-    // parameters; too many textures for the device's units make it unsupported.
+    // parameters; too many textures for the device's units make it unsupported. Part of the
+    // shader build, which defines it with the parse tree: the device never calls it.
     static SubProgram* CreateFromParsedSubProgram(const ParserSubProgram& parsed, ShaderErrors& errors, PropertyNamesSet* names);
 
     // Drops the current lists; four fresh ones, or one shared by all fog modes.

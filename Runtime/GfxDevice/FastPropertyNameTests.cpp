@@ -1,7 +1,7 @@
 // Tests of property name interning: the numbering of ordinary and built-in names, synonyms,
 // names of unknown ids, the 28-bit hash against zlib, hash resolution, the stored form and
 // interning from several threads at once.
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>

@@ -1,6 +1,6 @@
 // Tests of per-draw property blocks: repeated names, lookups by shape, replacement in place and
 // its shape check, colours in either colour space, and blocks over the caller's storage.
-#include "Runtime/Shaders/MaterialPropertyBlock.h"
+#include "Runtime/GfxDevice/MaterialPropertyBlock.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "Runtime/Math/Color.h"
+#include "Runtime/Math/ColorSpaceConversion.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector4.h"
-#include "Runtime/Shaders/ShaderTestFixtures.h"
 #include "Tests/Framework/TestLogCapture.h"
 
 using Tintcraft::FastPropertyName;
@@ -27,6 +27,21 @@ std::vector<float> ValuesOf(const MaterialPropertyBlock& block, const float* val
     EXPECT_LE(values + count, block.GetValuesBegin() + block.GetValueCount());
     return std::vector<float>(values, values + count);
 }
+
+int LinearColorSpace()
+{
+    return kLinearColorSpace;
+}
+
+// The linear colour space, as the player settings would answer it, for as long as the scope lasts.
+class InstalledLinearColorSpace
+{
+public:
+    InstalledLinearColorSpace() { SetActiveColorSpaceFunction(LinearColorSpace); }
+    ~InstalledLinearColorSpace() { SetActiveColorSpaceFunction(nullptr); }
+    InstalledLinearColorSpace(const InstalledLinearColorSpace&) = delete;
+    InstalledLinearColorSpace& operator=(const InstalledLinearColorSpace&) = delete;
+};
 
 Matrix4x4f CountingMatrix()
 {
@@ -142,7 +157,7 @@ TEST(MaterialPropertyBlock, ColoursAreStoredInTheActiveSpaceAndReadBackInGamma)
     const float linearHalf = 0.21404114f;
     for (bool linear : { false, true })
     {
-        std::unique_ptr<LinearColorSpaceScope> space(linear ? new LinearColorSpaceScope() : nullptr);
+        std::unique_ptr<InstalledLinearColorSpace> space(linear ? new InstalledLinearColorSpace() : nullptr);
         const float stored = linear ? linearHalf : 0.5f;
         MaterialPropertyBlock block;
         const FastPropertyName color("_BlockColor");

@@ -1,6 +1,5 @@
 // DrawUtil: drawing one submesh of a mesh, one sprite or procedural geometry straight through
-// the device, for renderers, the script API and the GUI; GraphicsHelper: state passed to the
-// current device.
+// the device, for renderers, the script API and the GUI.
 #pragma once
 
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
@@ -32,9 +31,4 @@ void DrawProceduralIndirect(GfxPrimitiveType topology, ComputeBuffer* bufferWith
 // Each component clamped to 0..1, times 255 plus a half; red and blue exchanged when the
 // device's vertex colours are swizzled.
 ColorRGBA32 ConvertSpriteColor(const ColorRGBAf& color);
-}
-
-namespace GraphicsHelper
-{
-void Clear(unsigned int clearFlags, const float* color, float depth, int stencil);
 }
