@@ -5,9 +5,7 @@
 // by itself with status 0 or 1 within 30 s and 2 GB, with one line naming the field.
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -19,6 +17,7 @@
 #include "Runtime/BaseClasses/EngineClassesTestSetup.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Tests/Framework/GameFolderPlays.h"
 #include "Tests/Framework/PlayerRun.h"
 #include "Tests/Framework/TestBuildFolder.h"
 #include "Tests/Integration/SampleGameLogChecks.h"
@@ -168,19 +167,19 @@ TEST_F(HostileAssetKinds, EachHostileFieldIsNamedOnceAndTheGamePlaysToItsEnd)
         { "agent under a father that does not list it", { kEveryKindAgent + 1, "m_Father.m_PathID", (double)kEveryKindText + 1 },
             "Transform 'Agent': m_Father names the transform 'Text', which does not list it; the transform has no father" },
     };
-    for (const HostileStoredField& field : fields)
+    // The plays run a few at once, each in a game folder of its own.
+    const int count = (int)(sizeof(fields) / sizeof(fields[0]));
+    const std::vector<GameFolderPlay> plays = PlayEachGame(count, [&fields](int i, const std::string& game) {
+        return WriteEveryAssetKindMainData(game + "/Data/mainData", { fields[i].change });
+    });
+    for (int i = 0; i < count; ++i)
     {
-        ASSERT_TRUE(WriteEveryAssetKindMainData(m_Game + "/Data/mainData", { field.change })) << field.name;
-        std::string log;
-        const auto start = std::chrono::steady_clock::now();
-        const int status = Play(log);
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const HostileStoredField& field = fields[i];
+        const std::string& log = plays[(size_t)i].log;
+        const int status = plays[(size_t)i].status;
         EXPECT_TRUE(status == 0 || status == 1) << field.name << ": status " << status << "\n" << log.substr(log.size() > 6000 ? log.size() - 6000 : 0);
-        EXPECT_LT(seconds, 30.0) << field.name;
-        // The largest of the players so far, in kilobytes.
-        struct rusage usage;
-        getrusage(RUSAGE_CHILDREN, &usage);
-        EXPECT_LT(usage.ru_maxrss, 2L * 1024 * 1024) << field.name;
+        EXPECT_LT(plays[(size_t)i].seconds, 30.0) << field.name;
+        EXPECT_LT(plays[(size_t)i].maxResidentKilobytes, 2L * 1024 * 1024) << field.name;
         if (field.line != nullptr)
         {
             size_t count = 0;
