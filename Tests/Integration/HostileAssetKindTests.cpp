@@ -56,12 +56,7 @@ protected:
         ASSERT_NE(mkdtemp(pattern), nullptr);
         m_Folder = pattern;
         m_Game = m_Folder + "/game";
-        const std::string sample = TestBuildFolder() + "/SampleGame";
-        fs::copy(sample, m_Game, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
-        const char* player = getenv("KORVA_TEST_PLAYER");
-        fs::remove(m_Game + "/KorvaPlayer");
-        fs::copy_file(player != nullptr ? player : sample + "/KorvaPlayer", m_Game + "/KorvaPlayer");
-        fs::create_directories(m_Folder + "/home");
+        ASSERT_TRUE(MakePlayableGameFolder(m_Folder));
     }
 
     void TearDown() override { fs::remove_all(m_Folder); }

@@ -23,6 +23,7 @@
 #include "Runtime/BaseClasses/EngineClassesTestSetup.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Tests/Framework/GameFolderPlays.h"
 #include "Tests/Framework/PlayerRun.h"
 #include "Tests/Framework/TestBuildFolder.h"
 #include "Tests/Framework/WaitUntil.h"
@@ -80,17 +81,7 @@ protected:
         ASSERT_NE(mkdtemp(pattern), nullptr);
         m_Folder = pattern;
         m_Game = m_Folder + "/game";
-        const std::string sample = TestBuildFolder() + "/SampleGame";
-        fs::copy(sample, m_Game, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
-        fs::copy_file(TestBuildFolder() + "/Managed/" + kAssembly, m_Game + "/Data/Managed/" + kAssembly);
-        // The player finds "Data" beside its own path: a link to the build under test stands there.
-        const char* player = getenv("KORVA_TEST_PLAYER");
-        fs::remove(m_Game + "/KorvaPlayer");
-        std::error_code linkError;
-        fs::create_hard_link(player != nullptr ? player : sample + "/KorvaPlayer", m_Game + "/KorvaPlayer", linkError);
-        if (linkError)
-            fs::copy_file(player != nullptr ? player : sample + "/KorvaPlayer", m_Game + "/KorvaPlayer");
-        fs::create_directories(m_Folder + "/home");
+        ASSERT_TRUE(MakePlayableGameFolder(m_Folder, kAssembly));
     }
 
     void TearDown() override { fs::remove_all(m_Folder); }
@@ -377,36 +368,40 @@ TEST_F(HostileGameFolder, AStoredLinkThatTheOtherSideDoesNotReturnIsDroppedWithO
             { "mainData: GameObject 'P': m_Component[0] names a Transform whose m_GameObject is the game object 'C'; the entry is dropped.",
                 "mainData: Transform 'P': m_GameObject names the game object 'P', which does not list the component; the component is dropped." } },
     };
-    auto play = [this](const StoredLinkChange& change) {
-        SCOPED_TRACE(change.name);
+    // The plays run a few at once, each in a game folder of its own: the sample game's rows
+    // change its level, the hierarchy's rows a scripted level written first.
+    const int sampleCount = (int)(sizeof(sampleChanges) / sizeof(sampleChanges[0]));
+    const int count = sampleCount + (int)(sizeof(hierarchyChanges) / sizeof(hierarchyChanges[0]));
+    auto changeOf = [&](int i) -> const StoredLinkChange& { return i < sampleCount ? sampleChanges[i] : hierarchyChanges[i - sampleCount]; };
+    const std::vector<GameFolderPlay> plays = PlayEachGame(count, [&](int i, const std::string& game) {
+        const StoredLinkChange& change = changeOf(i);
+        if (i >= sampleCount)
+        {
+            ScriptedLevel level;
+            level.assembly = kAssembly;
+            level.scriptClasses = { "DestroyDriver", "LogsOnDestroy" };
+            level.gameObjects = { Node("LoadLevel", -1, 0), Node("P", -1, 1), Node("C", 1, 1), Node("Q", -1, 1) };
+            level.laterLevels = { "Assets/Samples/Harbour.scene" };
+            level.laterScripts = { { "sharedassets1.assets", 2, "SampleGame.dll" } };
+            if (!WriteScriptedGameData(game + "/Data", level))
+                return false;
+        }
         std::string error;
-        ASSERT_TRUE(ChangeStoredNumberInFile(m_Game + "/Data/" + change.file, change.pathID, change.field, change.value, error)) << error;
-        std::string log;
-        const int status = Play(log);
+        const bool changed = ChangeStoredNumberInFile(game + "/Data/" + change.file, change.pathID, change.field, change.value, error);
+        EXPECT_TRUE(changed) << change.name << ": " << error;
+        return changed;
+    }, kAssembly);
+    for (int i = 0; i < count; ++i)
+    {
+        const StoredLinkChange& change = changeOf(i);
+        SCOPED_TRACE(change.name);
+        const std::string& log = plays[(size_t)i].log;
+        const int status = plays[(size_t)i].status;
         EXPECT_TRUE(status == 0 || status == 1) << "status " << status << "\n" << Tail(log);
         ExpectNoCrash(log);
         for (const char* line : change.lines)
             EXPECT_EQ(CountOf(log, line), 1u) << line << "\n" << Tail(log);
         EXPECT_NE(log.find("SampleFinisher quits"), std::string::npos) << Tail(log);
-    };
-    for (const StoredLinkChange& change : sampleChanges)
-    {
-        TearDown();
-        SetUp();
-        play(change);
-    }
-    for (const StoredLinkChange& change : hierarchyChanges)
-    {
-        TearDown();
-        SetUp();
-        ScriptedLevel level;
-        level.assembly = kAssembly;
-        level.scriptClasses = { "DestroyDriver", "LogsOnDestroy" };
-        level.gameObjects = { Node("LoadLevel", -1, 0), Node("P", -1, 1), Node("C", 1, 1), Node("Q", -1, 1) };
-        level.laterLevels = { "Assets/Samples/Harbour.scene" };
-        level.laterScripts = { { "sharedassets1.assets", 2, "SampleGame.dll" } };
-        Write(level);
-        play(change);
     }
 }
 
