@@ -105,6 +105,7 @@ endfunction()
 
 if(KORVA_FOLDER_BATCHES)
   korva_batch_sources(KorvaFloor floor "^[^/]+/[^/.]+" 0 "The floor's sources of one area folder, compiled as one unit.")
+  korva_batch_sources(KorvaObjects objects "^[^/]+/[^/.]+" 0 "The object layer's sources of one area folder, compiled as one unit.")
   korva_batch_sources(KorvaRuntime unity "^[^/]+/[^/.]+" 0 "The runtime's sources of one area folder, compiled as one unit.")
   # The data-folder builder, which every test program links: its files one by one took a twelfth
   # of a cold plain build's compile time; in two halves neither waits long for the other.

@@ -1,7 +1,9 @@
 # One GoogleTest program per area: Test<Area> holds every *Tests.cpp under Runtime/<Area>,
 # and TestPlatformDependent, TestExternal, TestBindings and TestIntegration (Tests/) the rest.
 # The floor's programs (TestAllocator, TestMath, ...) link the floor library alone; the few test
-# files of the floor's folders that need the runtime form TestFloorWithRuntime (below).
+# files of the floor's folders that need the runtime form TestFloorWithRuntime (below). The object
+# layer's programs (TestBaseClasses, TestSerialize) link the object layer and the floor alone;
+# the test files of its folders that need the runtime form TestObjectsWithRuntime.
 # A sanitizer build makes only the programs of the areas listed for that sanitizer.
 find_package(GTest REQUIRED)
 include(GoogleTest)
@@ -32,6 +34,9 @@ list(APPEND KORVA_SANITIZE_AREAS_thread Animation)
 list(APPEND KORVA_SANITIZE_AREAS_thread Shaders)
 
 # TestFloorWithRuntime holds tests of the utilities and math only, areas neither sanitizer build runs.
+# TestObjectsWithRuntime holds tests of BaseClasses and Serialize, which both run.
+list(APPEND KORVA_SANITIZE_AREAS_address ObjectsWithRuntime)
+list(APPEND KORVA_SANITIZE_AREAS_thread ObjectsWithRuntime)
 
 # The sanitizer builds' slowest test programs, area and seconds, as two shared cores of a loaded
 # machine ran them (ctest -j2: thread tests 330 s, address tests 146 s): ctest starts these
@@ -123,6 +128,8 @@ function(korva_add_test_program area)
   if(area IN_LIST KORVA_FLOOR_AREAS)
     set_property(GLOBAL APPEND PROPERTY KORVA_FLOOR_TEST_PROGRAMS ${target})
     target_link_libraries(${target} PRIVATE KorvaTestFramework)
+  elseif(area IN_LIST KORVA_OBJECT_LAYER_AREAS)
+    target_link_libraries(${target} PRIVATE ${korvaWholeObjects} KorvaTestFramework)
   else()
     target_link_libraries(${target} PRIVATE KorvaRuntime KorvaTestFramework PkgConfig::SSL)
   endif()
@@ -180,6 +187,17 @@ set(korvaFloorTestsWithRuntime
   Utilities/PlayerPrefsTests.cpp Utilities/LogFilePlayerSettingsTests.cpp Math/MathTransferTests.cpp)
 list(TRANSFORM korvaFloorTestsWithRuntime PREPEND ${CMAKE_SOURCE_DIR}/Runtime/)
 
+# Test files of the object layer's folders that reach above it (their sample objects are meshes,
+# textures or script components; they start modules or the profiler; they read web streams, the
+# download cache or described files): they form TestObjectsWithRuntime.
+set(korvaObjectTestsWithRuntime
+  BaseClasses/ClassRegistryTests.cpp BaseClasses/EventManagerTests.cpp BaseClasses/GameObjectActivationTests.cpp
+  BaseClasses/GameObjectTests.cpp BaseClasses/ManagerContextTests.cpp BaseClasses/MessageHandlerTests.cpp
+  BaseClasses/NamedObjectTests.cpp BaseClasses/ObjectRegistryTests.cpp BaseClasses/PPtrTests.cpp
+  Serialize/AwakeFromLoadQueueTests.cpp Serialize/FileStreamDiskCacheTests.cpp Serialize/KorvaWebStreamTests.cpp
+  Serialize/PersistentManagerTests.cpp Serialize/SerializedFileTests.cpp)
+list(TRANSFORM korvaObjectTestsWithRuntime PREPEND ${CMAKE_SOURCE_DIR}/Runtime/)
+
 file(GLOB areaDirs LIST_DIRECTORIES true CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Runtime/*)
 foreach(dir ${areaDirs})
   if(IS_DIRECTORY ${dir})
@@ -188,10 +206,14 @@ foreach(dir ${areaDirs})
     if(area IN_LIST KORVA_FLOOR_AREAS AND areaTests)
       list(REMOVE_ITEM areaTests ${korvaFloorTestsWithRuntime})
     endif()
+    if(area IN_LIST KORVA_OBJECT_LAYER_AREAS AND areaTests)
+      list(REMOVE_ITEM areaTests ${korvaObjectTestsWithRuntime})
+    endif()
     korva_add_test_program(${area} ${areaTests})
   endif()
 endforeach()
 korva_add_test_program(FloorWithRuntime ${korvaFloorTestsWithRuntime})
+korva_add_test_program(ObjectsWithRuntime ${korvaObjectTestsWithRuntime})
 
 foreach(area PlatformDependent External bindings)
   file(GLOB_RECURSE areaTests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${area}/*Tests.cpp)

@@ -16,6 +16,10 @@ target_compile_definitions(KorvaDataFolderBuilder PUBLIC $<TARGET_PROPERTY:Korva
 # The every-asset-kind game encodes its movie with libtheora's encoder.
 target_link_libraries(KorvaDataFolderBuilder PUBLIC korva_dependencies PkgConfig::MOVIEENC)
 korva_precompile_standard_headers(KorvaDataFolderBuilder)
+# The object layer's test programs write their data and stream files with these two, which need
+# no more than the object layer: compiled on their own, a link takes them without the rest.
+set_source_files_properties(Tools/DataFolderBuilder/DataFileBuilder.cpp Tools/DataFolderBuilder/StreamFileWriter.cpp
+  PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 
 # The address build's fuzz runs write their seeds with it.
 if(KORVA_FUZZ)
@@ -56,6 +60,7 @@ if(KORVA_FUZZ)
     message(FATAL_ERROR "KORVA_FUZZ needs clang (libFuzzer)")
   endif()
   target_compile_options(KorvaFloor PRIVATE -fsanitize=fuzzer-no-link)
+  target_compile_options(KorvaObjects PRIVATE -fsanitize=fuzzer-no-link)
   target_compile_options(KorvaRuntime PRIVATE -fsanitize=fuzzer-no-link)
   target_compile_options(KorvaDataFolderBuilder PRIVATE -fsanitize=fuzzer-no-link)
   # One libFuzzer target per reader of untrusted input.

@@ -172,6 +172,14 @@ ScreenManagerOSXStandalone* GetScreenManagerOSXStandalonePtr()
     return dynamic_cast<ScreenManagerOSXStandalone*>(GetScreenManagerPtr());
 }
 
+// Declared with the screen manager (Runtime/Graphics/ScreenManager.h), defined with the platform
+// screen manager it creates, so that the screen manager names no platform file.
+void InitScreenManager()
+{
+    if (GetScreenManagerPtr() == nullptr)
+        SetScreenManager(KORVA_NEW(ScreenManagerOSXStandalone, kMemManager)());
+}
+
 ScreenManagerOSXStandalone::ScreenManagerOSXStandalone()
     : m_Window(nullptr)
     , m_ContentView(nullptr)

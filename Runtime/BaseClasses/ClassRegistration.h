@@ -14,6 +14,10 @@ void RegisterInitializeClassCallback(int classID, ClassCallback* registerClass, 
 
 // Queues every core class and then every module's classes.
 void RegisterAllClasses();
+// The classes above the object layer (the runtime's and its modules'), which RegisterAllClasses
+// queues after its own; the runtime installs the function when the program starts.
+typedef void RegisterClassesFunction();
+void SetRegisterRuntimeClassesFunction(RegisterClassesFunction* function);
 // An empty check in the player.
 void ValidateRegisteredClassID(const char* context, int classID, const char* name);
 

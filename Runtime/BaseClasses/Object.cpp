@@ -7,8 +7,6 @@
 #include "Runtime/Containers/dynamic_array.h"
 #include "Runtime/Containers/stl_allocator.h"
 #include "Runtime/Profiler/MemoryProfilerStats.h"
-#include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
-#include "Runtime/Scripting/ScriptingWrapper.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -45,6 +43,7 @@ StringToClassIDMap* gStringToClassID = nullptr;
 BitWords* gRegisteredClassBits = nullptr;
 BitWords* gIsDerivedFromBits = nullptr;
 ClassCallbackTable* gClassCallbacks = nullptr;
+constinit const ScriptingWrapperHooks* gScriptingWrapperHooks = nullptr;
 
 MemLabelId BaseObjectLabel() { return MemLabelId(kMemBaseObjectId); }
 
@@ -130,21 +129,30 @@ Object::~Object()
     SetCachedScriptingObject(nullptr);
 }
 
+void SetScriptingWrapperHooks(const ScriptingWrapperHooks* hooks)
+{
+    gScriptingWrapperHooks = hooks;
+}
+
 void Object::SetCachedScriptingObject(ScriptingObjectPtr wrapper)
 {
     if (wrapper == m_CachedScriptingObject)
         return;
+    // Wrappers exist only where the script runtime runs, which installed the hooks.
+    const ScriptingWrapperHooks* hooks = gScriptingWrapperHooks;
+    if (hooks == nullptr)
+        return;
     // A replaced wrapper is released first, so that its handle is not lost.
     if (m_CachedScriptingObject != nullptr)
     {
-        Scripting::SetCachedPtrOnScriptingWrapper(m_CachedScriptingObject, nullptr);
-        scripting_gchandle_free(m_ScriptingHandle);
+        hooks->clearCachedPtr(m_CachedScriptingObject);
+        hooks->freeHandle(m_ScriptingHandle);
         m_ScriptingHandle = 0;
         m_CachedScriptingObject = nullptr;
     }
     if (wrapper != nullptr)
     {
-        m_ScriptingHandle = scripting_gchandle_new(wrapper);
+        m_ScriptingHandle = hooks->newStrongHandle(wrapper);
         m_CachedScriptingObject = wrapper;
     }
 }

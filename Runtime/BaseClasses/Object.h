@@ -200,6 +200,17 @@ TargetPointer dynamic_instanceID_cast(int instanceID)
     return ClassTestedCast<Target>(Object::IDToPointer(instanceID));
 }
 
+// What an object's script wrapper needs of the script runtime, which installs it at start-up: a
+// strong handle that keeps the wrapper alive, the handle's release, and clearing the native
+// pointer the wrapper caches. Without it (the object layer's own programs) no object has a wrapper.
+struct ScriptingWrapperHooks
+{
+    uint32_t (*newStrongHandle)(ScriptingObjectPtr wrapper);
+    void (*freeHandle)(uint32_t handle);
+    void (*clearCachedPtr)(ScriptingObjectPtr wrapper);
+};
+void SetScriptingWrapperHooks(const ScriptingWrapperHooks* hooks);
+
 // Logs that a stored reference names an object of another class than the one it is declared for.
 void ReportReferenceOfAnotherClass(int instanceID, const Object& object, int expectedClassID);
 

@@ -21,6 +21,7 @@
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector4.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Serialize/TransferNameConversions.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -815,6 +816,20 @@ void Camera::InitializeClass()
 
 void Camera::CleanupClass()
 {
+}
+
+Camera* FindMainCamera()
+{
+    const int kMainCameraTag = 5;
+    dynamic_array<Korva::GameObject*> candidates { MemLabelId(kMemTempAllocId) };
+    FindGameObjectsWithTag(kMainCameraTag, candidates);
+    for (size_t i = 0; i < candidates.size(); ++i)
+    {
+        Camera* camera = static_cast<Camera*>(candidates[i]->QueryComponentExactTypeImplementation(kCameraClassID));
+        if (camera != nullptr && camera->GetEnabled())
+            return camera;
+    }
+    return nullptr;
 }
 
 IMPLEMENT_CLASS(Camera)

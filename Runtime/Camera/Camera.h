@@ -383,6 +383,9 @@ private:
     bool m_ClearStencilAfterLightingPass;
 };
 
+// The first enabled camera on an active game object tagged "MainCamera" (tag 5), or null.
+Camera* FindMainCamera();
+
 // Draws the camera's sky over the current target, its depth cleared first when asked; nothing
 // without a camera or a sky material.
 void ClearWithSkybox(bool clearDepth, Camera* camera);

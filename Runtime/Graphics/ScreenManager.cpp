@@ -9,7 +9,6 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Misc/PlayerSettings.h"
-#include "PlatformDependent/OSX/ScreenManagerOSXStandalone.h"
 
 namespace
 {
@@ -249,12 +248,6 @@ ScreenManager& GetScreenManager()
 ScreenManager* GetScreenManagerPtr()
 {
     return gScreenManager;
-}
-
-void InitScreenManager()
-{
-    if (gScreenManager == nullptr)
-        gScreenManager = KORVA_NEW(ScreenManagerOSXStandalone, kMemManager)();
 }
 
 void SetScreenManager(ScreenManager* screen)

@@ -14,16 +14,10 @@
 #include "Runtime/BaseClasses/HierarchyWalkStack.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/Object.h"
-#include "Runtime/Camera/Camera.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/BatchDeleteObjects.h"
 #include "Runtime/Misc/ComponentRequirement.h"
-#include "Runtime/Mono/MonoBehaviour.h"
-#include "Runtime/Mono/MonoIncludes.h"
-#include "Runtime/Mono/MonoScript.h"
-#include "Runtime/Mono/ScriptRequiredComponents.h"
 #include "Runtime/Profiler/Profiler.h"
-#include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
@@ -35,11 +29,12 @@ namespace
 {
 ProfilerInformation gDestroyProfile("Destroy", kProfilerOther);
 
-const int kMainCameraTag = 5;
 const int kHideFlagsNotEditable = 8;
 const char kEnginePrefix[] = "KorvaEngine.";
 const size_t kEnginePrefixLength = sizeof(kEnginePrefix) - 1;
 const char kMultipleDestroyMessage[] = "Destroying object multiple times. Don't use DestroyImmediate on the same object in OnDisable or OnDestroy.";
+
+constinit const ScriptComponentHooks* gScriptHooks = nullptr;
 
 void SetError(std::string* error, const std::string& message)
 {
@@ -56,15 +51,17 @@ bool IsComponentClass(int classID)
 // class's script counterpart; null when there is none.
 ScriptingClassPtr ScriptingClassOf(Component& component)
 {
+    if (gScriptHooks == nullptr)
+        return nullptr;
     if (component.GetClassID() == kMonoBehaviourClassID)
-        return static_cast<MonoBehaviour&>(component).GetClass();
-    return Scripting::ClassIDToScriptingType(component.GetClassID());
+        return gScriptHooks->classOfScriptComponent(component);
+    return gScriptHooks->classOfEngineClass(component.GetClassID());
 }
 
 bool IsComponentOfScriptingType(Component& component, ScriptingClassPtr type)
 {
     ScriptingClassPtr klass = ScriptingClassOf(component);
-    return klass != nullptr && type != nullptr && mono_class_is_subclass_of(klass, type, false);
+    return klass != nullptr && type != nullptr && gScriptHooks->isSubclassOf(klass, type);
 }
 
 // Calls visit with every component of the list that resolves, in order. An entry dropped while
@@ -100,31 +97,6 @@ bool StillLives(const Object* object, int instanceID)
     return instanceID != 0 && Object::IDToPointerNoThreadCheck(instanceID) == object;
 }
 
-ScriptingClassPtr RequiredTypeAt(ScriptingArrayPtr required, uintptr_t index)
-{
-    MonoReflectionType* typeObject = mono_array_get(required, MonoReflectionType*, index);
-    return typeObject != nullptr ? mono_class_from_mono_type(mono_reflection_type_get_type(typeObject)) : nullptr;
-}
-
-const char* ScriptTypeMessage(const MonoScript& script)
-{
-    const int type = script.GetScriptType();
-    if (type == 0)
-        return nullptr;
-    if (type == -3)
-        return "Can't add script behaviour %s. The scripts file name does not match the name of the class defined in the script!";
-    if (script.IsEditorScript())
-        return "Can't add script behaviour %s because it is an editor script. To attach a script it needs to be outside the 'Editor' folder.";
-    switch (type)
-    {
-    case -5: return "Can't add script behaviour %s. The script can't be an interface!";
-    case -4: return "Can't add script behaviour %s. The script class can't be abstract!";
-    case -1: return "Script %s has not finished compilation yet. Please wait until compilation of the script has finished and try again.";
-    case -6: return "Can't add script behaviour %s. Generic MonoBehaviours are not supported!";
-    default: return "Can't add script behaviour %s. The script needs to derive from MonoBehaviour!";
-    }
-}
-
 Transform* GetTransformOf(GameObject& gameObject)
 {
     return static_cast<Transform*>(gameObject.QueryComponentExactTypeImplementation(kTransformClassID));
@@ -139,24 +111,21 @@ Component* AddComponentInternal(GameObject& gameObject, int classID, MonoScript*
 // component itself; a failure is logged and does not stop the script component's addition.
 void AddScriptRequiredComponents(GameObject& gameObject, ScriptingClassPtr scriptClass, std::set<const void*>& scriptClasses)
 {
-    ScriptingArrayPtr required = RequiredComponentsOf(scriptClass);
-    if (required == nullptr)
-        return;
-    const uintptr_t count = mono_array_length(required);
-    for (uintptr_t i = 0; i < count; ++i)
+    dynamic_array<ScriptingClassPtr> required { MemLabelId(kMemTempAllocId) };
+    gScriptHooks->requiredComponentTypes(scriptClass, required);
+    for (size_t i = 0; i < required.size(); ++i)
     {
-        ScriptingClassPtr type = RequiredTypeAt(required, i);
+        ScriptingClassPtr type = required[i];
         if (type == nullptr || scriptClasses.count(type) != 0 || HasComponentOfScriptingType(gameObject, type))
             continue;
         int requiredClassID = -1;
         MonoScript* requiredScript = nullptr;
-        const int engineClassID = strcasecmp(mono_class_get_namespace(type), "KorvaEngine") == 0 ? Object::StringToClassID(mono_class_get_name(type)) : -1;
+        const int engineClassID = strcasecmp(gScriptHooks->classNamespace(type), "KorvaEngine") == 0 ? Object::StringToClassID(gScriptHooks->className(type)) : -1;
         if (engineClassID != -1 && IsComponentClass(engineClassID))
             requiredClassID = engineClassID;
         else
         {
-            ScriptingManager* manager = GetScriptingManagerPtr();
-            requiredScript = manager != nullptr ? manager->GetRuntimeScripts().FindRuntimeScript(type) : nullptr;
+            requiredScript = gScriptHooks->findRuntimeScript(type);
             if (requiredScript == nullptr)
                 continue;
             requiredClassID = kMonoBehaviourClassID;
@@ -218,18 +187,21 @@ Component* AddComponentInternal(GameObject& gameObject, int classID, MonoScript*
 
     if (classID == kMonoBehaviourClassID)
     {
-        if (script == nullptr)
+        // Script components are registered only where the script runtime installed its hooks.
+        if (script == nullptr || gScriptHooks == nullptr)
         {
             SetError(error, "Can't add script behaviour because the script couldn't be found.");
             return nullptr;
         }
-        if (const char* message = ScriptTypeMessage(*script))
+        std::string refusal;
+        if (!gScriptHooks->checkScriptCanBeAdded(*script, refusal))
         {
-            SetError(error, Format(message, script->GetName()));
+            SetError(error, refusal);
             return nullptr;
         }
-        scriptClasses.insert(script->GetClass());
-        AddScriptRequiredComponents(gameObject, script->GetClass(), scriptClasses);
+        ScriptingClassPtr scriptClass = gScriptHooks->classOfScript(*script);
+        scriptClasses.insert(scriptClass);
+        AddScriptRequiredComponents(gameObject, scriptClass, scriptClasses);
     }
 
     const Object::RTTI* rtti = Object::ClassIDToRTTI(classID);
@@ -428,6 +400,11 @@ void UnloadHierarchyLocked(GameObject& gameObject)
 
 // ---- adding components -----------------------------------------------------------------------
 
+void SetScriptComponentHooks(const ScriptComponentHooks* hooks)
+{
+    gScriptHooks = hooks;
+}
+
 Component* AddComponent(GameObject& gameObject, int classID, MonoScript* script, std::string* error)
 {
     std::set<const void*> scriptClasses;
@@ -488,17 +465,16 @@ Component* AddComponentUnchecked(GameObject& gameObject, int classID, MonoScript
     component->Reset();
     // Every step below may run script code (the other components' handlers, the script's own
     // Awake and OnEnable) that destroys the new component: it is looked up again after each.
-    if (script != nullptr && classID == kMonoBehaviourClassID)
+    if (script != nullptr && classID == kMonoBehaviourClassID && gScriptHooks != nullptr)
     {
         gameObject.AddComponentInternal(component);
         if (!StillLives(component, instanceID))
             return nullptr;
         // A script component gets its script, and so its instance, before its last wake.
-        MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(component);
-        behaviour->SetScript(PPtr<MonoScript>(script));
+        gScriptHooks->setScript(*component, *script);
         if (!StillLives(component, instanceID))
             return nullptr;
-        MonoBehaviour::ResetAndApplyDefaultReferencesOnNewMonoBehaviour(*behaviour);
+        gScriptHooks->resetNewScriptComponent(*component);
         return StillLives(component, instanceID) ? component : nullptr;
     }
     // The second reset, which sees the game object (a collider fits itself to the mesh), runs
@@ -660,19 +636,6 @@ GameObject* FindGameObjectWithTag(uint32_t tag)
     return nullptr;
 }
 
-Camera* FindMainCamera()
-{
-    dynamic_array<GameObject*> candidates { MemLabelId(kMemTempAllocId) };
-    FindGameObjectsWithTag(kMainCameraTag, candidates);
-    for (size_t i = 0; i < candidates.size(); ++i)
-    {
-        Camera* camera = static_cast<Camera*>(candidates[i]->QueryComponentExactTypeImplementation(kCameraClassID));
-        if (camera != nullptr && camera->GetEnabled())
-            return camera;
-    }
-    return nullptr;
-}
-
 void SendMessageToEveryone(const MessageIdentifier& message, MessageData data)
 {
     dynamic_array<Object*> all { MemLabelId(kMemTempAllocId) };
@@ -694,7 +657,7 @@ Component* GetComponentWithScript(GameObject& gameObject, int classID, MonoScrip
 {
     if (classID != kMonoBehaviourClassID)
         return gameObject.QueryComponentImplementation(classID);
-    MonoClass* scriptClass = script != nullptr ? script->GetClass() : nullptr;
+    ScriptingClassPtr scriptClass = script != nullptr && gScriptHooks != nullptr ? gScriptHooks->classOfScript(*script) : nullptr;
     if (scriptClass == nullptr)
         return nullptr;
     // The first script component running the script's class, or a class derived from it.
@@ -702,11 +665,11 @@ Component* GetComponentWithScript(GameObject& gameObject, int classID, MonoScrip
     {
         if (!IsDerivedFrom(gameObject.GetComponentClassIDAtIndex(i), kMonoBehaviourClassID))
             continue;
-        MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(gameObject.GetComponentPtrAtIndex(i));
-        if (behaviour == nullptr || behaviour->GetInstance() == nullptr)
+        Component* behaviour = gameObject.GetComponentPtrAtIndex(i);
+        if (behaviour == nullptr || !gScriptHooks->hasScriptInstance(*behaviour))
             continue;
-        MonoClass* instanceClass = behaviour->GetClass();
-        if (instanceClass == scriptClass || (instanceClass != nullptr && mono_class_is_subclass_of(instanceClass, scriptClass, false)))
+        ScriptingClassPtr instanceClass = gScriptHooks->classOfScriptComponent(*behaviour);
+        if (instanceClass == scriptClass || (instanceClass != nullptr && gScriptHooks->isSubclassOf(instanceClass, scriptClass)))
             return behaviour;
     }
     return nullptr;
@@ -723,16 +686,9 @@ std::string KorvaObjectToString(Object* object)
 
 std::string GetComponentOrScriptName(Component& component)
 {
-    if (component.GetClassID() == kMonoBehaviourClassID)
-    {
-        MonoBehaviour& behaviour = static_cast<MonoBehaviour&>(component);
-        if (MonoScript* script = behaviour.GetScript())
-        {
-            // A script asset made at run time for a class carries no name of its own.
-            const std::string name = script->GetName()[0] != '\0' ? std::string(script->GetName()) : std::string(behaviour.GetScriptClassName().c_str());
-            return name + " (Script)";
-        }
-    }
+    std::string scriptName;
+    if (component.GetClassID() == kMonoBehaviourClassID && gScriptHooks != nullptr && gScriptHooks->scriptNameOf(component, scriptName))
+        return scriptName + " (Script)";
     return component.GetClassName();
 }
 
@@ -748,8 +704,9 @@ bool CanReplaceComponent(Component& component, int replacementClassID, std::stri
             gameObject->GetName());
         return false;
     }
-    ScriptingClassPtr scriptClass = classID == kMonoBehaviourClassID ? static_cast<MonoBehaviour&>(component).GetClass() : nullptr;
-    ScriptingClassPtr replacementClass = replacementClassID != -1 ? Scripting::ClassIDToScriptingType(replacementClassID) : nullptr;
+    ScriptingClassPtr scriptClass = classID == kMonoBehaviourClassID && gScriptHooks != nullptr ? gScriptHooks->classOfScriptComponent(component) : nullptr;
+    ScriptingClassPtr replacementClass = replacementClassID != -1 && gScriptHooks != nullptr ? gScriptHooks->classOfEngineClass(replacementClassID) : nullptr;
+    dynamic_array<ScriptingClassPtr> scriptRequired { MemLabelId(kMemTempAllocId) };
     std::string dependants;
     auto addDependant = [&dependants](const std::string& name) {
         if (!dependants.empty())
@@ -768,7 +725,7 @@ bool CanReplaceComponent(Component& component, int replacementClassID, std::stri
         const ComponentClassSet& required = FindRequiredComponentsForComponent(otherClassID);
         if (std::find(required.begin(), required.end(), classID) != required.end())
             addDependant(Object::ClassIDToString(otherClassID));
-        ScriptingClassPtr otherScriptClass = otherClassID == kMonoBehaviourClassID && other != nullptr ? static_cast<MonoBehaviour*>(other)->GetClass() : nullptr;
+        ScriptingClassPtr otherScriptClass = otherClassID == kMonoBehaviourClassID && other != nullptr && gScriptHooks != nullptr ? gScriptHooks->classOfScriptComponent(*other) : nullptr;
         if (otherScriptClass == nullptr)
         {
             if (otherClassID == classID)
@@ -777,16 +734,16 @@ bool CanReplaceComponent(Component& component, int replacementClassID, std::stri
         }
         if (otherScriptClass == scriptClass)
             ++sameKind;
-        ScriptingArrayPtr scriptRequired = RequiredComponentsOf(otherScriptClass);
-        const uintptr_t count = scriptRequired != nullptr ? mono_array_length(scriptRequired) : 0;
-        for (uintptr_t r = 0; r < count; ++r)
+        scriptRequired.clear();
+        gScriptHooks->requiredComponentTypes(otherScriptClass, scriptRequired);
+        for (size_t r = 0; r < scriptRequired.size(); ++r)
         {
-            ScriptingClassPtr type = RequiredTypeAt(scriptRequired, r);
+            ScriptingClassPtr type = scriptRequired[r];
             if (type == nullptr || !IsComponentOfScriptingType(component, type) || HasComponentOfScriptingType(*gameObject, type, &component, other))
                 continue;
-            if (replacementClass != nullptr && mono_class_is_subclass_of(replacementClass, type, false))
+            if (replacementClass != nullptr && gScriptHooks->isSubclassOf(replacementClass, type))
                 continue;
-            addDependant(std::string(mono_class_get_name(otherScriptClass)) + " (Script)");
+            addDependant(std::string(gScriptHooks->className(otherScriptClass)) + " (Script)");
         }
     }
     if (!dependants.empty() && sameKind < 2)
@@ -860,7 +817,7 @@ void DestroyObjectHighLevel(Object* object, bool forceDestroy)
     {
         Component& component = *static_cast<Component*>(object);
         // First: a script whose OnDestroy destroys it again must not reach the free below twice.
-        if (IsDerivedFrom(object->GetClassID(), kMonoBehaviourClassID) && static_cast<MonoBehaviour&>(component).IsBeingDestroyed())
+        if (IsDerivedFrom(object->GetClassID(), kMonoBehaviourClassID) && gScriptHooks != nullptr && gScriptHooks->isScriptComponentBeingDestroyed(component))
         {
             ErrorString(kMultipleDestroyMessage);
             return;

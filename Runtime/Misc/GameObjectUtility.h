@@ -8,11 +8,11 @@
 #include <string>
 
 #include "Runtime/Containers/dynamic_array.h"
+#include "Runtime/Scripting/Backend/ScriptingTypes.h"
 
 class Object;
 class Transform;
 class MonoScript;
-class Camera;
 struct MessageData;
 class MessageIdentifier;
 namespace Korva
@@ -44,7 +44,6 @@ Korva::Component* FindAncestorComponentImpl(Korva::GameObject& gameObject, int c
 Korva::Component* FindAncestorComponentExactTypeImpl(Korva::GameObject& gameObject, int classID);
 Korva::GameObject* FindGameObjectWithTag(uint32_t tag);
 void FindGameObjectsWithTag(uint32_t tag, dynamic_array<Korva::GameObject*>& gameObjects);
-Camera* FindMainCamera();
 void SendMessageToEveryone(const MessageIdentifier& message, MessageData data);
 Korva::Component* GetComponentWithScript(Korva::GameObject& gameObject, int classID, MonoScript* script);
 std::string KorvaObjectToString(Object* object);
@@ -58,3 +57,34 @@ void DestroyGameObjectHierarchy(Korva::GameObject& gameObject);
 void DestroyTransformComponentAndChildHierarchy(Transform& transform);
 bool UnloadGameObjectHierarchy(Korva::GameObject& gameObject);
 void UnloadGameObjectAndComponents(Korva::GameObject& gameObject);
+
+// What adding, finding, naming and destroying components ask of script components and script
+// classes; the script runtime installs them at start-up. Without them (the object layer's own
+// programs) no class has a script counterpart and no script component can be added.
+struct ScriptComponentHooks
+{
+    // The script class that a script component runs, and the script counterpart of an engine
+    // class; null when there is none.
+    ScriptingClassPtr (*classOfScriptComponent)(Korva::Component& behaviour);
+    ScriptingClassPtr (*classOfEngineClass)(int classID);
+    ScriptingClassPtr (*classOfScript)(MonoScript& script);
+    // Whether klass is type or derives from it.
+    bool (*isSubclassOf)(ScriptingClassPtr klass, ScriptingClassPtr type);
+    const char* (*className)(ScriptingClassPtr klass);
+    const char* (*classNamespace)(ScriptingClassPtr klass);
+    // The types that the class's required-component attributes name, in order (null where an
+    // entry names none).
+    void (*requiredComponentTypes)(ScriptingClassPtr klass, dynamic_array<ScriptingClassPtr>& types);
+    // The script asset that runs the class at run time, or null.
+    MonoScript* (*findRuntimeScript)(ScriptingClassPtr klass);
+    // False, with the complete message, when the script cannot be added as a component.
+    bool (*checkScriptCanBeAdded)(MonoScript& script, std::string& error);
+    // A new script component's script, set once it is on its game object, and its defaults.
+    void (*setScript)(Korva::Component& behaviour, MonoScript& script);
+    void (*resetNewScriptComponent)(Korva::Component& behaviour);
+    bool (*hasScriptInstance)(Korva::Component& behaviour);
+    bool (*isScriptComponentBeingDestroyed)(Korva::Component& behaviour);
+    // The name of the script a script component runs; false when it runs none.
+    bool (*scriptNameOf)(Korva::Component& behaviour, std::string& name);
+};
+void SetScriptComponentHooks(const ScriptComponentHooks* hooks);

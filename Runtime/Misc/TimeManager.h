@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/Misc/TimeSinceStartup.h"
 #include "Runtime/Serialize/SerializationMetaFlags.h"
 
 #include <iosfwd>
@@ -122,12 +123,6 @@ int GetWantedVSyncCount();
 // The largest vSync interval the graphics device supports (0 without a device).
 int GetMaxSupportedVSyncCount();
 
-// Seconds since the first call; never runs backward by more than a second.
-double GetTimeSinceStartup();
-// Replaces the source of GetTimeSinceStartup (tests drive time through it); null restores the
-// system clock. Each source starts a new clock.
-typedef double (*TimeSinceStartupSource)();
-void SetTimeSinceStartupSource(TimeSinceStartupSource source);
 // Replaces the sleep with which Sync waits for the bulk of a frame (tests move their clock in
 // it); null restores Thread::Sleep.
 typedef void (*FramePacingSleepFunction)(double seconds);

@@ -5,7 +5,8 @@
 typedef void (*RegisterMonoBindingsFunction)();
 
 // The 42 binding families in registration order, then a null entry that ends the table. A family
-// that is not built yet holds a null slot, which the walk passes over.
+// that is not built yet holds a null slot, which the walk passes over. The table is defined with
+// the families, in bindings/MonoBindingsRegistration.cpp.
 extern const RegisterMonoBindingsFunction sMonoBindingsRegistration[];
 extern const int sMonoBindingsRegistrationCount;
 

@@ -37,6 +37,20 @@ bool CountsAsNull(ScriptingObjectPtr wrapper)
     Object* object = dynamic_instanceID_cast<Object*>(Scripting::GetInstanceIDFromScriptingWrapper(wrapper));
     return object == nullptr || object->GetClassID() == kMonoBehaviourClassID;
 }
+
+void ClearCachedPtr(ScriptingObjectPtr wrapper)
+{
+    Scripting::SetCachedPtrOnScriptingWrapper(wrapper, nullptr);
+}
+
+const ScriptingWrapperHooks kScriptingWrapperHooks = { &scripting_gchandle_new, &scripting_gchandle_free, &ClearCachedPtr };
+
+// Installed when the program starts, so that objects keep their wrappers in every program that
+// links scripts, whether or not the script runtime was started.
+struct ScriptingWrapperHooksInstaller
+{
+    ScriptingWrapperHooksInstaller() { SetScriptingWrapperHooks(&kScriptingWrapperHooks); }
+} s_ScriptingWrapperHooksInstaller;
 }
 
 namespace Scripting

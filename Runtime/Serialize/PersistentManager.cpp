@@ -8,7 +8,7 @@
 
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/File/File.h"
-#include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Misc/TimeSinceStartup.h"
 #include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Serialize/ActivationQueue.h"
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"

@@ -9,7 +9,7 @@
 #include <chrono>
 #include <thread>
 
-#include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Misc/TimeSinceStartup.h"
 #include "Runtime/Serialize/PersistentManagerTestObjects.h"
 #include "Runtime/Threads/Thread.h"
 
