@@ -8,9 +8,22 @@
 #include <cstdint>
 
 #include "Runtime/Graphics/TextureFormat.h"
-#include "Runtime/Graphics/TextureSettings.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector4.h"
+
+// A texture's sampler modes, as its stored settings hold them.
+enum TextureFilterMode
+{
+    kTexFilterNearest = 0,
+    kTexFilterBilinear = 1,
+    kTexFilterTrilinear = 2
+};
+
+enum TextureWrapMode
+{
+    kTexWrapRepeat = 0,
+    kTexWrapClamp = 1
+};
 
 // Made by the device; 0 is no texture. The first identifier handed out is 11.
 typedef uint32_t TextureID;

@@ -4,18 +4,8 @@
 
 #include <cstdint>
 
-enum TextureFilterMode
-{
-    kTexFilterNearest = 0,
-    kTexFilterBilinear = 1,
-    kTexFilterTrilinear = 2
-};
-
-enum TextureWrapMode
-{
-    kTexWrapRepeat = 0,
-    kTexWrapClamp = 1
-};
+// The filter and wrap modes are the device's sampler vocabulary.
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
 struct TextureSettings
 {

@@ -6,7 +6,6 @@
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
-#include "Runtime/Graphics/ParticleSystem/ParticleSystem.h"
 
 namespace
 {
@@ -55,18 +54,19 @@ void CollisionEvents::SwapCollisionEventArrays()
     GetCollisionEventThreadArray().clear_dealloc();
 }
 
-void CollisionEvents::SendCollisionEvents(ParticleSystem& system) const
+void CollisionEvents::SendCollisionEvents(Korva::Component& system) const
 {
     const int32_t systemID = system.GetInstanceID();
     int32_t lastSent = -1;
     // A handler may add or remove events of this store only through a later frame's swap, but
-    // it may destroy the system, so the array is reached again after each pair.
+    // it may destroy the system, and this store with it: the system is looked up again after
+    // each pair, and while it lives this store is its own.
     for (size_t i = 0;; ++i)
     {
-        ParticleSystem* live = dynamic_instanceID_cast<ParticleSystem*>(systemID);
+        Korva::Component* live = dynamic_instanceID_cast<Korva::Component*>(systemID);
         if (live == nullptr)
             return;
-        const EventArray& events = live->GetParticles().collisionEvents.GetCollisionEventScriptArray();
+        const EventArray& events = GetCollisionEventScriptArray();
         if (i >= events.size())
             return;
         const int32_t bodyID = events[i].m_RigidBodyOrColliderInstanceID;

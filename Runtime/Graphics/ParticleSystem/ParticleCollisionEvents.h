@@ -8,7 +8,10 @@
 #include "Runtime/Containers/dynamic_array.h"
 #include "Runtime/Math/Vector3.h"
 
-class ParticleSystem;
+namespace Korva
+{
+class Component;
+}
 
 // The record a script's array holds per event: intersection, normal and velocity, then the
 // collider's instance ID; 40 bytes.
@@ -49,7 +52,7 @@ public:
     // Sends the frame's events to the system's game object and to the objects hit.
     // A handler may destroy the system or either body: both are resolved again before each
     // pair, and sending stops once the system is gone.
-    void SendCollisionEvents(ParticleSystem& system) const;
+    void SendCollisionEvents(Korva::Component& system) const;
     // Copies into output, at most capacity, the script array's events whose body belongs to
     // the game object; the number copied.
     size_t GetCollisionEvents(int32_t gameObjectInstanceID, MonoParticleCollisionEvent* output, size_t capacity) const;
