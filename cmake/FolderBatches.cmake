@@ -117,10 +117,8 @@ endif()
 # per file. A sanitizer build compiles each test program as one unit (a short compile at -O0). The
 # plain build splits a program, in path order so that the files of a folder meet, into batches of
 # at most KORVA_TEST_BATCH_FILES files: a 2-core build keeps both cores busy and no batch of a
-# large program becomes the last compile the links wait for (the 36 camera test files on one core
-# of a loaded machine: 726 s file by file, 331 s in batches of five, 256 s in batches of ten with
-# the longest 75 s, 234 s as one unit); batches of twenty. The benchmarks, at -O2, keep batches
-# of ten. A file-local name must be unique within its test program, whatever the batches.
+# large program becomes the last compile the links wait for; batches of twenty. The benchmarks,
+# at -O2, keep batches of ten. A file-local name must be unique within its test program, whatever the batches.
 # KORVA_TEST_BATCHES follows KORVA_FOLDER_BATCHES (on in ./korva's and the sanitizer builds);
 # -DKORVA_TEST_BATCHES=OFF compiles the tests file by file, quicker to rebuild one test file after
 # an edit.

@@ -38,13 +38,12 @@ list(APPEND KORVA_SANITIZE_AREAS_thread Shaders)
 list(APPEND KORVA_SANITIZE_AREAS_address ObjectsWithRuntime)
 list(APPEND KORVA_SANITIZE_AREAS_thread ObjectsWithRuntime)
 
-# The sanitizer builds' slowest test programs, area and seconds, as two shared cores of a loaded
-# machine ran them (ctest -j2: thread tests 330 s, address tests 146 s): ctest starts these
-# first, longest first, so that none starts last to run alone at the end, as the thread build's
-# External once did (143 of its 330 s). A new slow program goes here.
-set(KORVA_SANITIZE_SECONDS_thread External 143 Terrain 86 Allocator 51 GfxDevice 38 Network 36 Graphics 35
-  PlatformDependent 21 Threads 21 Filters 21 Dynamics 16)
-set(KORVA_SANITIZE_SECONDS_address External 84 bindings 62 Misc 33 Terrain 25 Graphics 20 Allocator 20 Mono 11)
+# The sanitizer builds' slowest test programs, area and seconds in a cold two-core run: ctest
+# starts these first, longest first, so that none starts last and runs alone at the end. A new
+# slow program goes here.
+set(KORVA_SANITIZE_SECONDS_thread Terrain 68 External 63 Network 56 Allocator 52 Graphics 39 GfxDevice 26
+  Filters 23 Threads 21 Dynamics 19 Animation 14 kinetra 14 Audio 11 Serialize 10 BaseClasses 10)
+set(KORVA_SANITIZE_SECONDS_address External 103 bindings 69 Misc 48 Allocator 21 Terrain 17 Graphics 14 Mono 10 Dynamics 9)
 
 # What the sanitizers need to run the script runtime: its allocations live until the process
 # ends, so leak detection leaves them out.
