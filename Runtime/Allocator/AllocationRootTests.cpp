@@ -84,10 +84,11 @@ TEST_F(AllocationRoots, LabelReferenceChargesItsRootAndSurvivesIt)
 {
     MemoryManager& manager = GetMemoryManager();
     Owner* owner = MakeRoot();
-    const int profilerRecords = manager.GetAllocCount(kMemProfiler);
     void* kept = nullptr;
     {
+        // The root's reference record is made when a label first names the root.
         MemLabelId label(kMemDefaultId, HeaderOf(owner));
+        const int profilerRecords = manager.GetAllocCount(kMemProfiler);
         EXPECT_EQ(label.GetRootHeader(), HeaderOf(owner));
         MemLabelId copy(label);
         kept = malloc_internal(300, 16, copy, kAllocateOptionNone, __FILE__, __LINE__);
@@ -100,9 +101,12 @@ TEST_F(AllocationRoots, LabelReferenceChargesItsRootAndSurvivesIt)
         void* orphan = malloc_internal(200, 16, label, kAllocateOptionNone, __FILE__, __LINE__);
         EXPECT_EQ(Charged(orphan), 200u);
         free_alloc_internal(orphan, label);
+        label.ReleaseReference();
+        EXPECT_EQ(manager.GetAllocCount(kMemProfiler), profilerRecords); // the copy still holds it
+        copy.ReleaseReference();
+        // The last label released the reference record.
+        EXPECT_EQ(manager.GetAllocCount(kMemProfiler), profilerRecords - 1);
     }
-    // The last label released the reference record.
-    EXPECT_EQ(manager.GetAllocCount(kMemProfiler), profilerRecords - 1);
     // A block of a freed root is freed without touching the root.
     free_alloc_internal(kept, kMemDefault);
 }
@@ -159,8 +163,8 @@ TEST_F(AllocationRoots, LabelCopiesAndAssignmentsCountTheirReference)
 {
     MemoryManager& manager = GetMemoryManager();
     Owner* owner = MakeRoot();
-    const int records = manager.GetAllocCount(kMemProfiler);
     MemLabelId first(kMemDefaultId, HeaderOf(owner));
+    const int records = manager.GetAllocCount(kMemProfiler); // with the record the label made
     MemLabelId second;
     second = first;
     MemLabelId& same = second;

@@ -261,7 +261,7 @@ void* DynamicHeapAllocator<LLAllocator>::AllocateFromPools(size_t size, int alig
     }
     if (raw == nullptr && list.first != nullptr)
     {
-        raw = tlsf_malloc(list.first->tlsfPool, rawSize);
+        raw = rawSize <= kCachedBlockSizeMax ? TakeRun(list.first, rawSize) : tlsf_malloc(list.first->tlsfPool, rawSize);
         servingPool = list.first;
     }
 
@@ -334,6 +334,38 @@ typename DynamicHeapAllocator<LLAllocator>::LargeAllocation* DynamicHeapAllocato
         before = record;
     }
     return nullptr;
+}
+
+template<class LLAllocator>
+void* DynamicHeapAllocator<LLAllocator>::TakeRun(PoolElement* pool, size_t classSize)
+{
+    // A class whose cache is empty gets a run of blocks cut from the pool in one go, within the
+    // cache's bounds: a load or a burst of new objects then asks the pool heap once per run.
+    // A block of the smallest classes may have no room for the cache's link behind its header.
+    if (classSize < kRunClassSizeMin)
+        return tlsf_malloc(pool->tlsfPool, classSize);
+    const int sizeClass = (int)(classSize / 16) - 1;
+    const size_t roomInBytes = pool->memorySize / 16 > pool->cachedBytes ? pool->memorySize / 16 - pool->cachedBytes : 0;
+    int count = kRunLength;
+    if (count > kCachedBlocksPerClass - pool->cachedCount[sizeClass])
+        count = kCachedBlocksPerClass - pool->cachedCount[sizeClass];
+    if ((size_t)count > roomInBytes / classSize + 1)
+        count = (int)(roomInBytes / classSize) + 1;
+    void* blocks[kRunLength];
+    const int made = tlsf_malloc_run(pool->tlsfPool, classSize, blocks, count);
+    if (made == 0)
+        return nullptr;
+    for (int i = made - 1; i > 0; --i)
+    {
+        const size_t blockSize = tlsf_block_size(blocks[i]);
+        void* user = AllocationHeader::AddHeaderAndFooter(blocks[i], 0, 16);
+        *(void**)user = pool->cachedBlocks[sizeClass];
+        pool->cachedBlocks[sizeClass] = user;
+        ++pool->cachedCount[sizeClass];
+        pool->cachedBytes += blockSize;
+        PoisonFreedHeapBlock(user, (const uint8_t*)blocks[i] + blockSize - (const uint8_t*)user);
+    }
+    return blocks[0];
 }
 
 template<class LLAllocator>

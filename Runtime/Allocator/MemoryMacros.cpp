@@ -51,15 +51,15 @@ namespace
 void* AllocateAsRoot(size_t size, const MemLabelId& label, int align, const char* file, int line)
 {
     const bool pushed = push_allocation_root(nullptr, false);
-    void* ptr = malloc_internal(size, align, label, kAllocateOptionNone, file, line);
+    BaseAllocator* allocator = nullptr;
+    void* ptr = GetMemoryManager().Allocate(size, align, label, kAllocateOptionNone, file, line, allocator);
     if (pushed)
         pop_allocation_root();
     MemoryProfiler* profiler = MemoryProfiler::s_MemoryProfiler;
     if (ptr != nullptr && profiler != nullptr)
     {
-        MemoryManager& manager = GetMemoryManager();
-        profiler->RegisterRootAllocation(ptr, manager.GetAllocatorContainingPtr(ptr), nullptr, nullptr);
-        push_allocation_root(ptr, true);
+        profiler->RegisterRootAllocation(ptr, allocator, nullptr, nullptr);
+        profiler->PushAllocationRoot(ptr, allocator, true);
     }
     return ptr;
 }

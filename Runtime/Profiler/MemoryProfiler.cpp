@@ -31,6 +31,35 @@ struct RootStack
 thread_local RootStack* s_RootStack = nullptr;
 thread_local int s_InsideBookkeeping = 0;
 
+// Two roots this thread knows the headers of without asking the allocators: the one it
+// registered last (a loaded object is pushed again while its fields are read) and the one it
+// last had to search for (the object's file, pushed around each object). They stand only while
+// no root has been freed since, on any thread: a freed root's address may come back as another
+// allocator's block.
+struct KnownRoot
+{
+    const void* block;
+    ProfilerAllocationHeader* header;
+    uint64_t rootsFreed;
+};
+thread_local KnownRoot s_RegisteredRoot = { nullptr, nullptr, 0 };
+thread_local KnownRoot s_SearchedRoot = { nullptr, nullptr, 0 };
+std::atomic<uint64_t> s_RootsFreed { 0 };
+
+void Remember(KnownRoot& known, const void* block, ProfilerAllocationHeader* header)
+{
+    known = KnownRoot { block, header, s_RootsFreed.load(std::memory_order_acquire) };
+}
+
+ProfilerAllocationHeader* KnownHeaderOf(const void* block)
+{
+    const uint64_t rootsFreed = s_RootsFreed.load(std::memory_order_acquire);
+    for (const KnownRoot* known : { &s_RegisteredRoot, &s_SearchedRoot })
+        if (known->block == block && known->rootsFreed == rootsFreed)
+            return known->header;
+    return nullptr;
+}
+
 struct BookkeepingScope
 {
     BookkeepingScope() { ++s_InsideBookkeeping; }
@@ -186,6 +215,7 @@ void MemoryProfiler::UnregisterAllocation(void* ptr, BaseAllocator* allocator, s
 
     AllocationRootReference* reference = nullptr;
     bool named = false;
+    s_RootsFreed.fetch_add(1, std::memory_order_acq_rel);
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
         // The owned blocks stay allocated but belong to no root from now on.
@@ -282,27 +312,29 @@ void MemoryProfiler::RegisterRootAllocation(void* ptr, BaseAllocator* allocator,
             names.objectName = objectName;
     }
 
+    // The root's shared reference is made when a label first asks for it: most roots (every
+    // loaded object) are never named by a label, and a load should not pay a record per object.
     AllocationRootReference* reference = ReferenceOf(header);
-    if (reference == nullptr)
-    {
-        reference = (AllocationRootReference*)malloc_internal(sizeof(AllocationRootReference), 16, kMemProfiler, kAllocateOptionNone, __FILE__, __LINE__);
-        if (reference != nullptr)
-        {
-            new (&reference->count) std::atomic<int>(1);
-            reference->rootHeader = header;
-        }
-    }
 
-    std::lock_guard<std::mutex> lock(m_Mutex);
-    if (!IsRoot(header))
-    {
-        // A block charged to another root stops counting there once it is a root itself.
-        UnlinkFromRoot(header);
-        header->prev = nullptr;
-        header->next = nullptr;
-    }
     const uintptr_t namedTag = (areaName != nullptr || (header->owner & kNamedRootTag) != 0) ? kNamedRootTag : 0;
-    header->owner = (uintptr_t)reference | kRootTag | namedTag;
+    if (header->owner == 0)
+    {
+        // A block charged to nobody is in no list: no other thread reaches its header.
+        header->owner = (uintptr_t)reference | kRootTag | namedTag;
+    }
+    else
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        if (!IsRoot(header))
+        {
+            // A block charged to another root stops counting there once it is a root itself.
+            UnlinkFromRoot(header);
+            header->prev = nullptr;
+            header->next = nullptr;
+        }
+        header->owner = (uintptr_t)reference | kRootTag | namedTag;
+    }
+    Remember(s_RegisteredRoot, ptr, header);
 }
 
 bool MemoryProfiler::PushAllocationRoot(const void* root, bool forcePush)
@@ -310,10 +342,26 @@ bool MemoryProfiler::PushAllocationRoot(const void* root, bool forcePush)
     ProfilerAllocationHeader* header = nullptr;
     if (root != nullptr)
     {
-        BaseAllocator* allocator = GetMemoryManager().GetAllocatorContainingPtr(root);
-        header = allocator != nullptr ? allocator->GetProfilerHeader(root) : nullptr;
+        header = KnownHeaderOf(root);
+        if (header == nullptr)
+        {
+            BaseAllocator* allocator = GetMemoryManager().GetAllocatorContainingPtr(root);
+            header = allocator != nullptr ? allocator->GetProfilerHeader(root) : nullptr;
+            if (header != nullptr)
+                Remember(s_SearchedRoot, root, header);
+        }
     }
+    return PushRootHeader(header, forcePush);
+}
 
+bool MemoryProfiler::PushAllocationRoot(const void* root, BaseAllocator* allocator, bool forcePush)
+{
+    ProfilerAllocationHeader* header = root != nullptr && allocator != nullptr ? allocator->GetProfilerHeader(root) : nullptr;
+    return PushRootHeader(header, forcePush);
+}
+
+bool MemoryProfiler::PushRootHeader(ProfilerAllocationHeader* header, bool forcePush)
+{
     RootStack* stack = s_RootStack;
     if (stack == nullptr)
     {
@@ -364,6 +412,35 @@ AllocationRootReference* MemoryProfiler::GetRootReferenceFromHeader(ProfilerAllo
 {
     if (header == nullptr || s_InsideBookkeeping != 0)
         return nullptr;
+    if (AllocationRootReference* reference = ReferenceOf(header))
+        return copy_root_reference(reference);
+    if (!IsRoot(header))
+        return nullptr;
+
+    // The first label to name this root makes its reference: one count for the root, one for
+    // the caller. Made outside the lock (the allocation takes heap locks), installed under it.
+    AllocationRootReference* made = nullptr;
+    {
+        BookkeepingScope bookkeeping;
+        made = (AllocationRootReference*)malloc_internal(sizeof(AllocationRootReference), 16, kMemProfiler, kAllocateOptionNone, __FILE__, __LINE__);
+    }
+    if (made == nullptr)
+        return nullptr;
+    new (&made->count) std::atomic<int>(2);
+    made->rootHeader = header;
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        if (IsRoot(header) && ReferenceOf(header) == nullptr)
+        {
+            header->owner |= (uintptr_t)made;
+            return made;
+        }
+    }
+    // Another thread made it first, or the root was freed meanwhile.
+    {
+        BookkeepingScope bookkeeping;
+        free_alloc_internal(made, kMemProfiler);
+    }
     return copy_root_reference(ReferenceOf(header));
 }
 

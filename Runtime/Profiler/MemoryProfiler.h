@@ -78,6 +78,8 @@ public:
     const char* GetOverview() const { return ""; }
 
     bool PushAllocationRoot(const void* root, bool forcePush);
+    // For a block whose allocator the caller knows: its header is taken from that allocator.
+    bool PushAllocationRoot(const void* root, BaseAllocator* allocator, bool forcePush);
     void PopAllocationRoot();
     ProfilerAllocationHeader* GetCurrentRootHeader() const;
     AllocationRootReference* GetRootReferenceFromHeader(ProfilerAllocationHeader* header) const;
@@ -101,10 +103,11 @@ private:
     struct NamedRootTable;
     struct RelatedIDTable;
 
+    bool PushRootHeader(ProfilerAllocationHeader* header, bool forcePush);
     void LinkToRoot(ProfilerAllocationHeader* header, ProfilerAllocationHeader* root);
     void UnlinkFromRoot(ProfilerAllocationHeader* header);
 
-    std::mutex m_Mutex;
+    mutable std::mutex m_Mutex;
     NamedRootTable* m_NamedRoots = nullptr;
     RelatedIDTable* m_RelatedIDs = nullptr;
     // Blocks handed over without an owner are charged here.

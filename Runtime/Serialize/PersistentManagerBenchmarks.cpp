@@ -4,7 +4,9 @@
 // iterations, is parsing the same objects from the same open file into one object that exists
 // already: what loading adds to it (making the objects, their IDs, the queue, registering and
 // waking them) is the counter load_per_parse. Each runs in a child process: the registry that
-// earlier benchmarks leave changes the cost of registering and unloading.
+// earlier benchmarks leave changes the cost of registering and unloading. The main-thread load
+// runs once more on the C library's heap, the baseline of the player's heaps and of the memory
+// profiler's charging.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -133,6 +135,7 @@ void PersistentManager_Load10000Objects_MainThread(benchmark::State& state)
     TimeLoadAgainstParse(state, path, [&path]() { GetPersistentManager().LoadFileCompletely(path); });
 }
 benchmark::internal::Benchmark* const kPersistentManager_Load10000Objects_MainThreadRegistration = BenchmarkIsolation::RegisterInChildProcess("PersistentManager_Load10000Objects_MainThread", &PersistentManager_Load10000Objects_MainThread)->UseManualTime()->Unit(benchmark::kMillisecond);
+benchmark::internal::Benchmark* const kPersistentManager_Load10000Objects_MainThreadOnTheCLibraryHeapRegistration = BenchmarkIsolation::RegisterInChildProcess("PersistentManager_Load10000Objects_MainThreadOnTheCLibraryHeap", &PersistentManager_Load10000Objects_MainThread, 0, true)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void PersistentManager_Load10000Objects_BackgroundThreadAndIntegration(benchmark::State& state)
 {
