@@ -63,9 +63,10 @@ struct BenchmarkFile
     }
 };
 
+// The files are built and read with the benchmark's own reference converter, installed only
+// while it works: what other benchmarks left installed (the persistent manager) is put back.
 struct BenchmarkData
 {
-    TestReferenceConverter converter;
     BenchmarkFile fast;
     BenchmarkFile tolerant;
 
@@ -77,6 +78,7 @@ struct BenchmarkData
             Object::InitializeAllClasses();
         }
         InitializeStdConverters();
+        TestReferenceConverter converter;
         PlainAsset current(kMemBaseObject, kCreateWithoutLock);
         current.m_Values = { 1, 2, 3 };
         fast.Build(current);
@@ -93,6 +95,7 @@ BenchmarkData& GetBenchmarkData()
 
 void ReadEveryObject(benchmark::State& state, BenchmarkFile& data, bool expectTolerant)
 {
+    TestReferenceConverter converter;
     // The run's own object: other benchmarks destroy what they find in the registry.
     PlainAsset* target = static_cast<PlainAsset*>(Object::Produce(PlainAsset::kClassID, 0, kMemBaseObject, kCreateOnMainThread));
     for (auto _ : state)
