@@ -36,6 +36,7 @@
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/PreloadData.h"
 #include "Runtime/Misc/ResourceManager.h"
+#include "Runtime/Modules/ModuleRegistration.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Scripting/TextAsset.h"
@@ -334,6 +335,9 @@ int main(int argc, char** argv)
         return 2;
     }
     MemoryManager::StaticInitialize();
+    // The scenes are written, not played: components that join the running world as they wake
+    // (an agent its navigation mesh's crowd, which is not loaded here) stay out of it.
+    SetIsWorldPlaying(false);
     BaseObjectManager::StaticInitialize();
     RegisterAllClasses();
     Object::InitializeAllClasses();

@@ -211,10 +211,13 @@ bool WWW::SetErrorFromStatusLine(const char* line, size_t length)
 {
     if (length < 4 || strncmp(line, "HTTP", 4) != 0)
         return false;
+    // The status line ends at its first line feed; a carriage return before it stays.
+    if (const char* lineFeed = static_cast<const char*>(memchr(line, '\n', length)))
+        length = (size_t)(lineFeed - line);
     const char* blank = static_cast<const char*>(memchr(line, ' ', length));
     if (blank == nullptr)
         return false;
-    // The status with its reason phrase and the line's own end, as the server sent them.
+    // The status with its reason phrase, as the server sent them.
     const KorvaStr status(blank + 1, (size_t)(line + length - (blank + 1)));
     char* end = nullptr;
     const long code = strtol(status.c_str(), &end, 10);

@@ -151,6 +151,7 @@ WWWCurl::WWWCurl(const char* url, const char* postData, int postLength, const WW
     , m_ResponseStatus(0)
     , m_ResponseHasLocation(false)
     , m_BodyRefused(false)
+    , m_Transfer(nullptr)
 {
     memset(m_ErrorBuffer, 0, sizeof(m_ErrorBuffer));
     if (postData == nullptr && postLength > 0)
@@ -180,6 +181,7 @@ WWWCurl::WWWCurl(const char* url, const char* postData, int postLength, const WW
 WWWCurl::~WWWCurl()
 {
     m_Abort.store(true, std::memory_order_release);
+    WakeTransfer();
     m_Thread.WaitForExit(false);
     if (m_KorvaWebStream != nullptr)
         m_KorvaWebStream->AbortThreadDecompression();
@@ -305,7 +307,7 @@ int WWWCurl::GetURL()
         SetRequestHeaders(curl, post, postAtStart, scriptHeaders);
         m_ResponseStatus = 0;
         m_ResponseHasLocation = false;
-        result = curl_easy_perform(curl);
+        result = (CURLcode)Perform(curl);
         long status = 0;
         char* location = nullptr;
         curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
@@ -357,6 +359,69 @@ int WWWCurl::GetURL()
     if (result != CURLE_OK && !m_Abort.load(std::memory_order_acquire) && !m_BodyRefused)
         SetError(curlError[0] != '\0' ? curlError : curl_easy_strerror(result));
     return (int)result;
+}
+
+int WWWCurl::Perform(void* easy)
+{
+    CURL* curl = static_cast<CURL*>(easy);
+    CURLM* multi = curl_multi_init();
+    if (multi == nullptr)
+        return CURLE_OUT_OF_MEMORY;
+    if (curl_multi_add_handle(multi, curl) != CURLM_OK)
+    {
+        curl_multi_cleanup(multi);
+        return CURLE_OUT_OF_MEMORY;
+    }
+    {
+        Mutex::AutoLock lock(m_TransferMutex);
+        m_Transfer = multi;
+    }
+    CURLcode result = CURLE_OK;
+    for (;;)
+    {
+        int running = 0;
+        if (curl_multi_perform(multi, &running) != CURLM_OK)
+        {
+            result = CURLE_OUT_OF_MEMORY;
+            break;
+        }
+        if (running == 0)
+        {
+            int left = 0;
+            while (CURLMsg* message = curl_multi_info_read(multi, &left))
+            {
+                if (message->msg == CURLMSG_DONE && message->easy_handle == curl)
+                    result = message->data.result;
+            }
+            break;
+        }
+        // The callbacks abort too, but a connection that sends nothing calls none of them.
+        if (m_Abort.load(std::memory_order_acquire))
+        {
+            result = CURLE_ABORTED_BY_CALLBACK;
+            break;
+        }
+        // A wake-up ends the wait at once; the bound only paces libcurl's own timers.
+        if (curl_multi_poll(multi, nullptr, 0, 1000, nullptr) != CURLM_OK)
+        {
+            result = CURLE_OUT_OF_MEMORY;
+            break;
+        }
+    }
+    {
+        Mutex::AutoLock lock(m_TransferMutex);
+        m_Transfer = nullptr;
+    }
+    curl_multi_remove_handle(multi, curl);
+    curl_multi_cleanup(multi);
+    return (int)result;
+}
+
+void WWWCurl::WakeTransfer()
+{
+    Mutex::AutoLock lock(m_TransferMutex);
+    if (m_Transfer != nullptr)
+        curl_multi_wakeup(static_cast<CURLM*>(m_Transfer));
 }
 
 bool WWWCurl::GrowTo(size_t capacity)
@@ -527,7 +592,10 @@ void WWWCurl::Cancel()
 {
     SetError("WWW request was cancelled");
     if (m_Thread.IsRunning())
+    {
         m_Abort.store(true, std::memory_order_release);
+        WakeTransfer();
+    }
 }
 
 const char* WWWCurl::GetError()

@@ -1,6 +1,6 @@
-// WWWCurl: the download over libcurl's easy interface, run on a thread of its own. The body
-// grows in one buffer guarded by a mutex; progress, ETA and the error are read from the main
-// thread without locking.
+// WWWCurl: the download over libcurl, run on a thread of its own, each transfer on a multi
+// handle that a cancel or the destructor wakes. The body grows in one buffer guarded by a
+// mutex; progress, ETA and the error are read from the main thread without locking.
 #pragma once
 
 #include <atomic>
@@ -62,6 +62,10 @@ public:
 private:
     static void* DownloadThread(void* download);
     int GetURL();
+    // One transfer of the handle, ended early once the abort flag is seen.
+    int Perform(void* curl);
+    // Makes a transfer that waits on a silent connection look at the abort flag now.
+    void WakeTransfer();
     size_t AppendBytes(const uint8_t* bytes, size_t count);
     bool GrowTo(size_t capacity);
     // False when the body cannot be reserved: the transfer ends.
@@ -101,4 +105,8 @@ private:
     bool m_ResponseHasLocation;
     // The body was refused for its size; the error says so, not libcurl's write error.
     bool m_BodyRefused;
+    // The multi handle of the transfer under way, null between transfers; the lock keeps it
+    // alive while another thread wakes it.
+    Mutex m_TransferMutex;
+    void* m_Transfer;
 };

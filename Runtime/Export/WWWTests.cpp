@@ -1,10 +1,18 @@
 // Downloads against a loopback server started by each test: GET and POST, refused requests,
-// error statuses (also after a redirect), redirect limits, cancelling, an untrusted HTTPS peer,
-// lying sizes, and stream-file bodies decoded while they arrive.
+// error statuses (also after a redirect), redirect limits, cancelling (also of a request that
+// gets no answer), an untrusted HTTPS peer, lying sizes, and stream-file bodies decoded while
+// they arrive.
 #include "Runtime/Export/WWWCurl.h"
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -93,16 +101,17 @@ TEST_F(WWWNet, ErrorStatusIsTheErrorAndTheBodyIsStillReceived)
     m_Server.Route("/fine", Body("fine"));
     m_Server.Redirect("/moved-away", "/gone");
     m_Server.Redirect("/moved-fine", "/fine");
+    // The status line after its first blank, up to its line feed: the carriage return stays.
     const struct
     {
         const char* name;
         const char* path;
-        const char* errorStart;
+        const char* error;
         const char* body;
     } cases[] = {
-        { "status 500", "/broken", "500 Internal Server Error", "oops" },
+        { "status 500", "/broken", "500 Internal Server Error\r", "oops" },
         // The first status line was a 302: the final one decides.
-        { "redirect to a 404", "/moved-away", "404 Not Found", "no such page" },
+        { "redirect to a 404", "/moved-away", "404 Not Found\r", "no such page" },
         { "redirect to a 200", "/moved-fine", "", "fine" },
     };
     for (const auto& row : cases)
@@ -110,8 +119,8 @@ TEST_F(WWWNet, ErrorStatusIsTheErrorAndTheBodyIsStillReceived)
         DownloadHandle download(WWW::Create(m_Server.Url(row.path).c_str(), nullptr, -1, WWW::WWWHeaders()));
         EXPECT_EQ(row.body, BodyOf(*download)) << row.name;
         EXPECT_EQ(strlen(row.body), download->GetSize()) << row.name;
-        EXPECT_EQ(0u, ErrorOf(*download).find(row.errorStart)) << row.name << ": " << ErrorOf(*download);
-        EXPECT_EQ(row.errorStart[0] == '\0', download->GetError() == nullptr) << row.name;
+        EXPECT_EQ(row.error, ErrorOf(*download)) << row.name;
+        EXPECT_EQ(row.error[0] == '\0', download->GetError() == nullptr) << row.name;
     }
 }
 
@@ -162,6 +171,94 @@ TEST_F(WWWNet, CancelAbortsARunningDownloadAndOnlyNamesAFinishedOne)
     finished->Cancel();
     EXPECT_EQ("WWW request was cancelled", ErrorOf(*finished));
     EXPECT_EQ("done", BodyOf(*finished));
+}
+
+namespace
+{
+// A loopback listener that takes one connection and its request and never answers.
+class SilentServer
+{
+public:
+    ~SilentServer()
+    {
+        if (m_Client >= 0)
+            close(m_Client);
+        if (m_Listener >= 0)
+            close(m_Listener);
+    }
+
+    bool Start()
+    {
+        m_Listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address = {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(address);
+        if (m_Listener < 0 || bind(m_Listener, (sockaddr*)&address, sizeof(address)) != 0 || listen(m_Listener, 4) != 0
+            || getsockname(m_Listener, (sockaddr*)&address, &length) != 0)
+            return false;
+        m_Port = ntohs(address.sin_port);
+        return true;
+    }
+
+    std::string Url() const { return "http://127.0.0.1:" + std::to_string(m_Port) + "/silent"; }
+
+    // Waits, with a bound, for the connection and the whole request head.
+    bool TakeRequest()
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        pollfd waiting { m_Listener, POLLIN, 0 };
+        if (poll(&waiting, 1, 10000) != 1 || (m_Client = accept(m_Listener, nullptr, nullptr)) < 0)
+            return false;
+        std::string head;
+        while (head.find("\r\n\r\n") == std::string::npos)
+        {
+            pollfd reading { m_Client, POLLIN, 0 };
+            char bytes[512];
+            const ssize_t got = poll(&reading, 1, 100) == 1 ? recv(m_Client, bytes, sizeof(bytes), 0) : 0;
+            if (got < 0 || std::chrono::steady_clock::now() > deadline)
+                return false;
+            head.append(bytes, (size_t)std::max<ssize_t>(got, 0));
+        }
+        return true;
+    }
+
+private:
+    int m_Listener = -1;
+    int m_Client = -1;
+    int m_Port = 0;
+};
+}
+
+// A connection that sends nothing calls no libcurl callback: the abort flag alone was seen only
+// at libcurl's next progress call, up to a second away, and a dispose on the main thread
+// waited for it.
+TEST_F(WWWNet, DisposingOrCancellingADownloadThatGetsNoAnswerEndsItAtOnce)
+{
+    for (const bool cancel : { false, true })
+    {
+        SCOPED_TRACE(cancel ? "cancelled, then waited for" : "released");
+        SilentServer server;
+        ASSERT_TRUE(server.Start());
+        WWW* download = WWW::Create(server.Url().c_str(), nullptr, -1, WWW::WWWHeaders());
+        ASSERT_TRUE(server.TakeRequest());
+        const auto start = std::chrono::steady_clock::now();
+        if (cancel)
+        {
+            download->Cancel();
+            download->BlockUntilDone();
+        }
+        else
+            download->Release();
+        // libcurl's first look after the request comes 0.2 s later, the next ones a second
+        // apart; a wake-up takes well under a tenth of a second even on a loaded machine.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+        if (cancel)
+        {
+            EXPECT_EQ("WWW request was cancelled", ErrorOf(*download));
+            download->Release();
+        }
+    }
 }
 
 TEST_F(WWWNet, UntrustedHttpsServerIsRefused)

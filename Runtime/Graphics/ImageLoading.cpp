@@ -90,6 +90,30 @@ bool PrepareTexture(Texture2D& texture, unsigned width, unsigned height, Texture
     return texture.InitTextureForDecoding((int)width, (int)height, format, texture.HasMipMap() ? Texture2D::kMipmapMask : 0);
 }
 
+// Why a decoder refused bytes it recognised. Called from the frames the libraries jump back
+// to, so the text is put together in plain storage.
+void SetFailure(std::string* failure, const char* text)
+{
+    if (failure != nullptr)
+        *failure = text;
+}
+
+// A texture of the picture's size could not be made: a side over the limit, or no memory.
+void SetSizeFailure(std::string* failure, const char* kind, unsigned width, unsigned height)
+{
+    if (failure == nullptr)
+        return;
+    char text[160];
+    if (width > (unsigned)kMaxInitTextureSize || height > (unsigned)kMaxInitTextureSize)
+        snprintf(text, sizeof(text), "a %u x %u %s picture, with a side over the %d pixels a texture may have", width, height, kind, kMaxInitTextureSize);
+    else
+        snprintf(text, sizeof(text), "a %u x %u %s picture, for whose pixels there is no memory", width, height, kind);
+    *failure = text;
+}
+
+const char kDamagedJpeg[] = "a JPEG picture that is damaged or cut short";
+const char kDamagedPng[] = "a PNG picture that is damaged or cut short";
+
 // ---- JPEG ----------------------------------------------------------------------------------
 
 struct JpegErrorManager
@@ -195,10 +219,12 @@ void FreeLoadedImageBuffer(uint8_t* rgba)
         KORVA_FREE(kMemTexture, rgba);
 }
 
-bool LoadJpegIntoTexture(Texture2D& texture, const uint8_t* data, size_t size, bool compress, uint8_t** rgbaOut)
+bool LoadJpegIntoTexture(Texture2D& texture, const uint8_t* data, size_t size, bool compress, uint8_t** rgbaOut, std::string* failure)
 {
     if (data == nullptr || size == 0)
         return false;
+    // Every JPEG begins with its start-of-image marker; other bytes are no JPEG to explain.
+    const bool startsAsJpeg = size >= 2 && data[0] == 0xFF && data[1] == 0xD8;
     // Zeroed, so that an error before the object is set up finds no memory manager to free.
     jpeg_decompress_struct cinfo;
     memset(&cinfo, 0, sizeof(cinfo));
@@ -209,6 +235,8 @@ bool LoadJpegIntoTexture(Texture2D& texture, const uint8_t* data, size_t size, b
     if (setjmp(errors.jump))
     {
         jpeg_destroy_decompress(&cinfo);
+        if (startsAsJpeg)
+            SetFailure(failure, kDamagedJpeg);
         return false;
     }
     jpeg_create_decompress(&cinfo);
@@ -222,9 +250,21 @@ bool LoadJpegIntoTexture(Texture2D& texture, const uint8_t* data, size_t size, b
     const unsigned components = (unsigned)cinfo.output_components;
     const uint64_t stride = (uint64_t)width * components;
     const TextureFormat target = compress ? kTexFormatDXT1 : kTexFormatRGB24;
-    if (stride == 0 || stride > 0xFFFFFFFFull || (components != 1 && components != 3) || !PrepareTexture(texture, width, height, target))
+    if (components != 1 && components != 3)
     {
         jpeg_destroy_decompress(&cinfo);
+        if (failure != nullptr)
+        {
+            char text[128];
+            snprintf(text, sizeof(text), "a JPEG picture of %u colour components, where only grey (1) and colour (3) ones load", components);
+            *failure = text;
+        }
+        return false;
+    }
+    if (stride == 0 || stride > 0xFFFFFFFFull || !PrepareTexture(texture, width, height, target))
+    {
+        jpeg_destroy_decompress(&cinfo);
+        SetSizeFailure(failure, "JPEG", width, height);
         return false;
     }
     jpeg_start_decompress(&cinfo);
@@ -239,6 +279,7 @@ bool LoadJpegIntoTexture(Texture2D& texture, const uint8_t* data, size_t size, b
     if (compress ? rgba == nullptr : !texture.GetWriteImageReference(&view, 0, 0))
     {
         jpeg_destroy_decompress(&cinfo);
+        SetSizeFailure(failure, "JPEG", width, height);
         return false;
     }
 
@@ -254,6 +295,7 @@ bool LoadJpegIntoTexture(Texture2D& texture, const uint8_t* data, size_t size, b
             if (jpeg_read_scanlines(&cinfo, &destinationRow, 1) != 1)
             {
                 jpeg_destroy_decompress(&cinfo);
+                SetFailure(failure, kDamagedJpeg);
                 return false;
             }
             continue;
@@ -261,6 +303,7 @@ bool LoadJpegIntoTexture(Texture2D& texture, const uint8_t* data, size_t size, b
         if (jpeg_read_scanlines(&cinfo, scanline, 1) != 1)
         {
             jpeg_destroy_decompress(&cinfo);
+            SetFailure(failure, kDamagedJpeg);
             return false;
         }
         const uint8_t* source = scanline[0];
@@ -292,7 +335,7 @@ bool LoadJpegIntoTexture(Texture2D& texture, const uint8_t* data, size_t size, b
     return true;
 }
 
-bool LoadPngIntoTexture(Texture2D& texture, const void* data, size_t size, bool compress, uint8_t** rgbaOut)
+bool LoadPngIntoTexture(Texture2D& texture, const void* data, size_t size, bool compress, uint8_t** rgbaOut, std::string* failure)
 {
     if (data == nullptr || size <= 7 || png_sig_cmp((png_const_bytep)data, 0, 8) != 0)
         return false;
@@ -312,6 +355,7 @@ bool LoadPngIntoTexture(Texture2D& texture, const void* data, size_t size, bool 
         png_destroy_read_struct(&png, &info, nullptr);
         if (rows != nullptr)
             KORVA_FREE(kMemTempAlloc, rows);
+        SetFailure(failure, kDamagedPng);
         return false;
     }
     png_set_read_fn(png, &cursor, PngReadFromMemoryFunc);
@@ -345,6 +389,7 @@ bool LoadPngIntoTexture(Texture2D& texture, const void* data, size_t size, bool 
     if (png_get_rowbytes(png, info) != (size_t)width * 4)
     {
         png_destroy_read_struct(&png, &info, nullptr);
+        SetFailure(failure, kDamagedPng);
         return false;
     }
 
@@ -352,6 +397,7 @@ bool LoadPngIntoTexture(Texture2D& texture, const void* data, size_t size, bool 
     if (!PrepareTexture(texture, width, height, target))
     {
         png_destroy_read_struct(&png, &info, nullptr);
+        SetSizeFailure(failure, "PNG", width, height);
         return false;
     }
     uint8_t* rgba = nullptr;
@@ -364,12 +410,14 @@ bool LoadPngIntoTexture(Texture2D& texture, const void* data, size_t size, bool 
     if (compress ? rgba == nullptr : !texture.GetWriteImageReference(&view, 0, 0))
     {
         png_destroy_read_struct(&png, &info, nullptr);
+        SetSizeFailure(failure, "PNG", width, height);
         return false;
     }
     rows = (png_bytep*)KORVA_MALLOC_NULL(kMemTempAlloc, sizeof(png_bytep) * height);
     if (rows == nullptr)
     {
         png_destroy_read_struct(&png, &info, nullptr);
+        SetSizeFailure(failure, "PNG", width, height);
         return false;
     }
     // PNG row k is the picture's k-th row from the top: the texture's row height - 1 - k.
@@ -386,19 +434,24 @@ bool LoadPngIntoTexture(Texture2D& texture, const void* data, size_t size, bool 
     return true;
 }
 
-bool LoadMemoryBufferIntoTexture(Texture2D& texture, const uint8_t* data, size_t size, LoadImageCompression compression, bool makeNoLongerReadable)
+bool LoadMemoryBufferIntoTexture(Texture2D& texture, const uint8_t* data, size_t size, LoadImageCompression compression, bool makeNoLongerReadable, std::string* failure)
 {
     const bool compress = compression != kLoadImageUncompressed && GetGraphicsCaps().hasS3TCCompression;
     const bool dither = compress && compression == kLoadImageDXTCompressDithered;
 
+    if (failure != nullptr)
+        failure->clear();
     uint8_t* rgba = nullptr;
-    bool loaded = LoadJpegIntoTexture(texture, data, size, compress, &rgba);
+    bool loaded = LoadJpegIntoTexture(texture, data, size, compress, &rgba, failure);
     if (!loaded)
     {
         FreeLoadedImageBuffer(rgba);
         rgba = nullptr;
-        loaded = LoadPngIntoTexture(texture, data, size, compress, &rgba);
+        // At most one of the two recognises the bytes, so at most one says why.
+        loaded = LoadPngIntoTexture(texture, data, size, compress, &rgba, failure);
     }
+    if (loaded && failure != nullptr)
+        failure->clear();
     if (!loaded)
     {
         FreeLoadedImageBuffer(rgba);

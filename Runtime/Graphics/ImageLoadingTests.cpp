@@ -313,17 +313,18 @@ TEST_F(ImageLoading, BadPicturesGiveTheErrorImage)
     const std::string wide = Path("wide.png");
     const std::string good = Path("good.png");
     ASSERT_EQ(RunTool({ "convert", "rose:", "-colorspace", "CMYK", cmyk }), 0);
-    ASSERT_EQ(RunTool({ "convert", "-size", "12000x1", "xc:white", wide }), 0);
+    ASSERT_EQ(RunTool({ "convert", "-size", "10001x1", "xc:white", wide }), 0);
     ASSERT_EQ(RunTool({ "convert", "rose:", "PNG24:" + good }), 0);
     std::vector<uint8_t> truncatedPng = ReadBytes(good);
     truncatedPng.resize(truncatedPng.size() / 2);
     const uint8_t fiveBytes[5] = { 1, 2, 3, 4, 5 };
-    const struct { const char* name; std::vector<uint8_t> bytes; const char* message; } cases[] = {
-        { "five bytes", std::vector<uint8_t>(fiveBytes, fiveBytes + 5), nullptr },
-        { "CMYK JPEG", ReadBytes(cmyk), nullptr },
-        { "truncated PNG", truncatedPng, nullptr },
-        { "12000 wide PNG", ReadBytes(wide), "Texture has out of range width / height" },
-        { "nothing", {}, nullptr },
+    // The failure a caller is told: empty for bytes neither decoder recognises.
+    const struct { const char* name; std::vector<uint8_t> bytes; const char* message; const char* failure; } cases[] = {
+        { "five bytes", std::vector<uint8_t>(fiveBytes, fiveBytes + 5), nullptr, "" },
+        { "CMYK JPEG", ReadBytes(cmyk), nullptr, "a JPEG picture of 4 colour components, where only grey (1) and colour (3) ones load" },
+        { "truncated PNG", truncatedPng, nullptr, "a PNG picture that is damaged or cut short" },
+        { "10001 wide PNG", ReadBytes(wide), "Texture has out of range width / height", "a 10001 x 1 PNG picture, with a side over the 10000 pixels a texture may have" },
+        { "nothing", {}, nullptr, "" },
     };
     for (const auto& row : cases)
     {
@@ -331,7 +332,9 @@ TEST_F(ImageLoading, BadPicturesGiveTheErrorImage)
         ASSERT_TRUE(texture->InitTexture(4, 4, kTexFormatARGB32, Texture2D::kMipmapMask, 1));
         LogCapture log;
         device.uploads.clear();
-        EXPECT_FALSE(LoadMemoryBufferIntoTexture(*texture, row.bytes.data(), row.bytes.size(), kLoadImageUncompressed)) << row.name;
+        std::string failure = "left from before";
+        EXPECT_FALSE(LoadMemoryBufferIntoTexture(*texture, row.bytes.data(), row.bytes.size(), kLoadImageUncompressed, false, &failure)) << row.name;
+        EXPECT_EQ(failure, row.failure) << row.name;
         const std::string text = log.Stop();
         // libpng's own default error output names a truncated file; nothing else is logged.
         if (row.message != nullptr)
@@ -426,7 +429,9 @@ TEST_F(ImageLoading, PictureCutShortGivesTheErrorImageWithoutDecodingItsStatedSi
         ASSERT_TRUE(ResetPeakResidentMemory());
         const size_t resident = ProcessStatusBytes("VmRSS");
         const double cpuBefore = ProcessCpuSeconds();
-        EXPECT_FALSE(LoadMemoryBufferIntoTexture(*texture, row.bytes.data(), row.bytes.size(), kLoadImageUncompressed)) << row.name;
+        std::string failure;
+        EXPECT_FALSE(LoadMemoryBufferIntoTexture(*texture, row.bytes.data(), row.bytes.size(), kLoadImageUncompressed, false, &failure)) << row.name;
+        EXPECT_NE(failure.find("picture that is damaged or cut short"), std::string::npos) << row.name << ": " << failure;
         ExpectErrorImage(*texture, row.name);
         // Filling the stated size first (400 MB), or decoding it from nothing, took seconds.
         EXPECT_LT(ProcessCpuSeconds() - cpuBefore, 1.0) << row.name;

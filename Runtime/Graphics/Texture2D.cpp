@@ -27,8 +27,6 @@ namespace
 {
 ProfilerInformation gTextureAwakeFromLoadProfile("Texture.AwakeFromLoad", kProfilerLoading);
 
-// Scripts and the atlas packer create textures up to this size on either side.
-const int kMaxInitTextureSize = 10000;
 // Compressed levels larger than this are not sized (their int arithmetic would overflow).
 const int kMaxCompressedSide = 16384;
 

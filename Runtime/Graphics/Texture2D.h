@@ -13,6 +13,9 @@
 class ColorRGBA32;
 class ColorRGBAf;
 
+// Scripts, the atlas packer and the picture loaders create textures up to this size on either side.
+const int kMaxInitTextureSize = 10000;
+
 class Texture2D : public Texture
 {
     REGISTER_DERIVED_CLASS(Texture2D, Texture)

@@ -396,7 +396,9 @@ const int kParallelForRangesPerThread = 8;
 // One parallel-for, on its caller's stack until every thread taking part has finished.
 struct ParallelForLoop
 {
-    alignas(64) std::atomic<int> next;
+    // 64 bits: each thread adds a range once more after the last one, which would wrap an int
+    // for counts near its top.
+    alignas(64) std::atomic<int64_t> next;
     alignas(64) int count;
     int rangeSize;
     JobRangeFunc func;
@@ -407,11 +409,11 @@ void RunParallelForRanges(ParallelForLoop& loop)
 {
     for (;;)
     {
-        const int begin = loop.next.fetch_add(loop.rangeSize, std::memory_order_relaxed);
+        const int64_t begin = loop.next.fetch_add(loop.rangeSize, std::memory_order_relaxed);
         if (begin >= loop.count)
             return;
-        const int end = loop.count - begin > loop.rangeSize ? begin + loop.rangeSize : loop.count;
-        loop.func(loop.userData, begin, end);
+        const int end = loop.count - begin > loop.rangeSize ? (int)begin + loop.rangeSize : loop.count;
+        loop.func(loop.userData, (int)begin, end);
     }
 }
 

@@ -9,12 +9,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <dirent.h>
 #include <fstream>
 #include <functional>
+#include <limits>
+#include <mutex>
 #include <sched.h>
 #include <random>
 #include <set>
@@ -731,4 +736,50 @@ TEST(JobScheduler, ParallelForWithEveryGroupInUseStillRunsEveryIndex)
         ASSERT_EQ(1, record.runs[(size_t)i].load()) << "index " << i;
     for (int i = 0; i < JobScheduler::kPlayerGroupCount; ++i)
         scheduler.WaitForGroup(i);
+}
+
+namespace
+{
+// The ranges a loop hands out, kept so that they can be checked to tile the loop once.
+struct HandedOutRanges
+{
+    std::mutex lock;
+    std::vector<std::pair<int, int>> ranges;
+    int count = 0;
+
+    static void Range(void* userData, int begin, int end)
+    {
+        HandedOutRanges& record = *static_cast<HandedOutRanges*>(userData);
+        // A range outside the loop means its counter wrapped: it would hand out ranges for ever.
+        if (begin < 0 || end > record.count || begin >= end)
+        {
+            fprintf(stderr, "ParallelFor handed out the range [%d, %d) of a loop of %d\n", begin, end, record.count);
+            std::abort();
+        }
+        std::lock_guard<std::mutex> guard(record.lock);
+        record.ranges.emplace_back(begin, end);
+    }
+};
+}
+
+// Each thread takes one range past the end before it stops: near the top of an int, the counter
+// must not wrap back into the loop.
+TEST(JobScheduler, ParallelForNearTheLargestCountCoversItOnceAndEnds)
+{
+    const int count = std::numeric_limits<int>::max() - 1;
+    JobScheduler scheduler(4, JobScheduler::kPlayerGroupCount, -1);
+    HandedOutRanges record;
+    record.count = count;
+    scheduler.ParallelFor(count, HandedOutRanges::Range, &record);
+
+    std::sort(record.ranges.begin(), record.ranges.end());
+    int64_t covered = 0;
+    for (const std::pair<int, int>& range : record.ranges)
+    {
+        ASSERT_EQ(covered, range.first) << "a gap or an overlap before [" << range.first << ", " << range.second << ")";
+        covered = range.second;
+    }
+    EXPECT_EQ(covered, count);
+    // Shared with the workers, not run as one range on the caller.
+    EXPECT_GT(record.ranges.size(), 2u);
 }

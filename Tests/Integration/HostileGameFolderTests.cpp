@@ -417,6 +417,24 @@ TEST_F(HostileGameFolder, ScreenAndQualityRequestsInBatchModeMakeNoWindow)
     EXPECT_NE(log.find("AsksForAnotherScreen sees 640 x 480, full screen False"), std::string::npos) << log;
 }
 
+// A script setting the sync count to 0, 1 and 2 in batch mode where a display is set: each value
+// is kept, the headless context takes none, and the frames are paced by the clock instead.
+TEST_F(HostileGameFolder, EverySyncCountAScriptSetsInBatchModeIsKeptAndPacesTheFrames)
+{
+    WriteOneScript("StepsThroughEverySyncCount", "Stepper");
+    std::string log;
+    EXPECT_EQ(Play(log), 0) << log;
+    ExpectNoCrash(log);
+    for (const char* line : { "set 0, reads 0", "set 1, reads 1", "set 2, reads 2" })
+        EXPECT_NE(log.find(std::string("StepsThroughEverySyncCount ") + line), std::string::npos) << line << "\n" << log;
+    // Three frames at 30 a second take 100 ms, less what the first frame's work took beyond the
+    // last one's; unpaced they took a few.
+    const std::string took = "StepsThroughEverySyncCount took ";
+    const size_t at = log.find(took);
+    ASSERT_NE(at, std::string::npos) << log;
+    EXPECT_GE(atoi(log.c_str() + at + took.size()), 70) << log.substr(at, 64);
+}
+
 // The first signal cannot be served while a script never returns from its frame; the next one
 // ends the process with the signal's own default.
 TEST_F(HostileGameFolder, ASecondTerminationSignalEndsAHungPlayerAtOnce)

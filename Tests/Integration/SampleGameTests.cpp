@@ -2,9 +2,11 @@
 // data folder runs both levels' scripts, logs no error, reports what each part of the first
 // level's playground did and quits by itself with status 0 after the quit message; in a window
 // its screenshot of the playground matches the reference picture and shows each element. The
-// folder's built-in resources files answer the fixed table's lookups.
+// builder writes the data folder without a log line, and the folder's built-in resources files
+// answer the fixed table's lookups.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -77,6 +79,26 @@ TEST(SampleGame, RunsBothLevelsWithoutAnErrorAndQuitsWithStatusZeroAfterTheQuitM
     ExpectPlaygroundReported(log, false);
     // Nobody asked for a screenshot.
     EXPECT_EQ(log.find("SampleReporter asks for a screenshot"), std::string::npos) << log;
+}
+
+// The data folder is written as the build writes it, and nothing is logged: an agent once tried
+// to join a navigation mesh's crowd while its scene was being written and warned that there was
+// none.
+TEST(SampleGame, TheBuilderWritesTheDataFolderWithoutALogLine)
+{
+    char pattern[] = "/tmp/korva-sample-build-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string folder = pattern;
+    ASSERT_EQ(mkdir((folder + "/Data").c_str(), 0755), 0);
+    const std::string output = folder + "/output.txt";
+    const std::string command = "'" + TestBuildFolder() + "/bin/KorvaSampleBuilder' '" + folder + "/Data' '" + TestSourceFolder()
+        + "' /usr/share/doc/libpng-dev/examples/pngtest.png </dev/null >'" + output + "' 2>&1";
+    const int status = system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(ReadPlayerLog(output), "");
+    EXPECT_TRUE(IsFileCreated(folder + "/Data/mainData"));
+    const std::string remove = "rm -rf '" + folder + "'";
+    EXPECT_EQ(system(remove.c_str()), 0);
 }
 
 namespace

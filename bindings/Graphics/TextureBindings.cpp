@@ -10,6 +10,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <type_traits>
 
 #include "Runtime/Allocator/MemoryMacros.h"
@@ -366,9 +367,12 @@ ScriptingBool Texture2D_CUSTOM_LoadImage(ScriptTexture2D self, MonoArray* data)
     const TextureFormat format = texture.GetTextureFormat();
     const LoadImageCompression compression = format >= kTexFormatDXT1 && format <= kTexFormatDXT5 ? kLoadImageDXTCompressDithered : kLoadImageUncompressed;
     const int size = mono_array_length_safe(data);
-    if (LoadMemoryBufferIntoTexture(texture, ArrayElements<uint8_t>(data), (size_t)size, compression, false))
+    std::string failure;
+    if (LoadMemoryBufferIntoTexture(texture, ArrayElements<uint8_t>(data), (size_t)size, compression, false, &failure))
         return 1;
-    ErrorStringObject(Format("LoadImage: the %d bytes given to texture '%s' are neither a JPEG nor a PNG picture; it now holds the 8 x 8 error picture", size, texture.GetName()), &texture);
+    if (failure.empty())
+        failure = "neither a JPEG nor a PNG picture";
+    ErrorStringObject(Format("LoadImage: the %d bytes given to texture '%s' are %s; it now holds the 8 x 8 error picture", size, texture.GetName(), failure.c_str()), &texture);
     return 0;
 }
 

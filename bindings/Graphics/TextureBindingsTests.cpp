@@ -325,28 +325,58 @@ TEST_F(TextureBindings, PicturesLoadAndEncodeToThePixelsLibpngDecodes)
     }
 }
 
-TEST_F(TextureBindings, BytesThatAreNoPictureGiveTheErrorPictureAndFalse)
+// The log line says what the bytes are: no picture, or a picture the loaders refuse and why.
+TEST_F(TextureBindings, BytesThatLoadToNoPictureGiveTheErrorPictureFalseAndTheReason)
 {
-    int side = 4, format = kTexFormatARGB32;
-    MonoBoolean mipmap = 1;
-    MonoObject* texture = Call("TextureCases", "NewTexture", { &side, &side, &format, &mipmap });
-    Texture2D* target = EngineObject<Texture2D>(texture);
-    ASSERT_NE(nullptr, target);
-    target->SetName("Target");
-    LogRecorder log;
-    EXPECT_FALSE(Unboxed<MonoBoolean>(Call("TextureCases", "LoadImage", { texture, ByteArray("neither a PNG nor a JPEG") })));
-    EXPECT_EQ((std::vector<std::string> { "LoadImage: the 24 bytes given to texture 'Target' are neither a JPEG nor a PNG picture; it now holds the 8 x 8 error picture" }), Errors(log));
-    EXPECT_EQ(target->GetInstanceID(), log.Entries().front().instanceID);
-    ASSERT_EQ(8, target->GetDataWidth());
-    ASSERT_EQ(8, target->GetDataHeight());
-    EXPECT_EQ(kTexFormatRGB24, target->GetTextureFormat());
-    EXPECT_FALSE(target->HasMipMap());
-    // A red question mark on white; its first row in memory is "...RR...".
-    const std::vector<ColorRGBA32> pixels = Pixels32(*target);
-    EXPECT_EQ(ColorRGBA32(255, 255, 255, 255), pixels[0]);
-    EXPECT_EQ(ColorRGBA32(255, 0, 0, 255), pixels[3]);
-    EXPECT_EQ(ColorRGBA32(255, 0, 0, 255), pixels[4]);
-    EXPECT_EQ(ColorRGBA32(255, 255, 255, 255), pixels[5]);
+    char pattern[] = "/tmp/TextureBindings-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(pattern));
+    const std::string folder = pattern;
+    ASSERT_EQ(0, RunTool({ "convert", "rose:", "-colorspace", "CMYK", folder + "/cmyk.jpg" })) << "ImageMagick's convert is needed";
+    ASSERT_EQ(0, RunTool({ "convert", "-size", "10001x2", "xc:white", folder + "/wide.png" }));
+    std::string cmyk, wide;
+    ASSERT_TRUE(ReadStringFromFile(&cmyk, folder + "/cmyk.jpg"));
+    ASSERT_TRUE(ReadStringFromFile(&wide, folder + "/wide.png"));
+    DeleteFileOrDirectory(folder);
+
+    const std::string kErrorPicture = "; it now holds the 8 x 8 error picture";
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+        std::vector<std::string> errors;
+    } cases[] = {
+        { "bytes of text", "neither a PNG nor a JPEG", { "LoadImage: the 24 bytes given to texture 'Target' are neither a JPEG nor a PNG picture" + kErrorPicture } },
+        { "a CMYK JPEG", cmyk,
+            { "LoadImage: the " + std::to_string(cmyk.size()) + " bytes given to texture 'Target' are a JPEG picture of 4 colour components, where only grey (1) and colour (3) ones load"
+                + kErrorPicture } },
+        { "a PNG 10001 pixels wide", wide,
+            { "Texture has out of range width / height",
+                "LoadImage: the " + std::to_string(wide.size()) + " bytes given to texture 'Target' are a 10001 x 2 PNG picture, with a side over the 10000 pixels a texture may have"
+                    + kErrorPicture } },
+    };
+    for (const auto& row : cases)
+    {
+        int side = 4, format = kTexFormatARGB32;
+        MonoBoolean mipmap = 1;
+        MonoObject* texture = Call("TextureCases", "NewTexture", { &side, &side, &format, &mipmap });
+        Texture2D* target = EngineObject<Texture2D>(texture);
+        ASSERT_NE(nullptr, target) << row.name;
+        target->SetName("Target");
+        LogRecorder log;
+        EXPECT_FALSE(Unboxed<MonoBoolean>(Call("TextureCases", "LoadImage", { texture, ByteArray(row.bytes) }))) << row.name;
+        EXPECT_EQ(row.errors, Errors(log)) << row.name;
+        EXPECT_EQ(target->GetInstanceID(), log.Entries().back().instanceID) << row.name;
+        ASSERT_EQ(8, target->GetDataWidth()) << row.name;
+        ASSERT_EQ(8, target->GetDataHeight()) << row.name;
+        EXPECT_EQ(kTexFormatRGB24, target->GetTextureFormat()) << row.name;
+        EXPECT_FALSE(target->HasMipMap()) << row.name;
+        // A red question mark on white; its first row in memory is "...RR...".
+        const std::vector<ColorRGBA32> pixels = Pixels32(*target);
+        EXPECT_EQ(ColorRGBA32(255, 255, 255, 255), pixels[0]) << row.name;
+        EXPECT_EQ(ColorRGBA32(255, 0, 0, 255), pixels[3]) << row.name;
+        EXPECT_EQ(ColorRGBA32(255, 0, 0, 255), pixels[4]) << row.name;
+        EXPECT_EQ(ColorRGBA32(255, 255, 255, 255), pixels[5]) << row.name;
+    }
 }
 
 TEST_F(TextureBindings, AtlasesPackATextureGivenTwiceOnceAndLeaveUnreadableOnesOut)

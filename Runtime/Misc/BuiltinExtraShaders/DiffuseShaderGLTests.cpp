@@ -182,3 +182,88 @@ TEST_F(DiffuseShaderGL, ForwardAndDeferredGiveTheSamePixelsForTheSameLight)
             static_cast<Light*>(light)->SetEnabled(false);
     }
 }
+
+// Fog once, whatever number of passes light a pixel: the base pass fogs towards the fog colour
+// and each added light towards black, so a lamp's pass adds nothing where it lights nothing (its
+// screen rectangle reaches past its range) and only the fogged light where it does.
+TEST_F(DiffuseShaderGL, FogIsAddedOnceUnderALampWithOrWithoutAMainLight)
+{
+    const float kDepth = 5.0f;
+    const float kNear = 0.3f;
+    const float kFar = 1000.0f;
+    const float kFogEnd = 20.0f;
+    const float kFogGrey = 0.5f;
+    scene.camera->SetFar(kFar);
+    scene.camera->GetGameObject()->GetComponentT<Transform>()->SetPosition(Vector3f(0.0f, 0.0f, kWallZ - kDepth));
+    scene.renderSettings->SetFogMode(kFogLinear);
+    scene.renderSettings->SetLinearFogStart(0.0f);
+    scene.renderSettings->SetLinearFogEnd(kFogEnd);
+    scene.renderSettings->SetFogColor(ColorRGBAf(kFogGrey, kFogGrey, kFogGrey, 1.0f));
+    scene.renderSettings->SetUseFog(true);
+    struct FogOff
+    {
+        RenderSettings* settings;
+        ~FogOff() { settings->SetUseFog(false); }
+    } fogOff { scene.renderSettings };
+    // The fog coordinate is the clip-space depth: 4.40 at a view depth of 5, so f = 0.780.
+    const float clipDepth = (kDepth * (kFar + kNear) - 2.0f * kFar * kNear) / (kFar - kNear);
+    const float f = (kFogEnd - clipDepth) / kFogEnd;
+    const float fogged = (1.0f - f) * 255.0f * kFogGrey;
+
+    const struct
+    {
+        const char* name;
+        ColorRGBAf lampColor;
+        ColorRGBAf mainColor; // a directional light straight at the wall, black for none
+    } cases[] = {
+        { "a grey lamp alone", ColorRGBAf(0.5f, 0.5f, 0.5f, 1.0f), ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f) },
+        { "a red main light and a blue lamp", ColorRGBAf(0.0f, 0.0f, 1.0f, 1.0f), ColorRGBAf(0.3f, 0.0f, 0.0f, 1.0f) },
+    };
+    const Vector3f lampAt(0.0f, 0.0f, kWallZ - 0.5f);
+    const float kRange = 2.0f;
+    for (const auto& row : cases)
+    {
+        SCOPED_TRACE(row.name);
+        StoredLight lamp = Lamp();
+        lamp.color = row.lampColor;
+        lamp.range = kRange;
+        ASSERT_TRUE(scene.AddLight(lamp, lampAt, Quaternionf::identity)) << scene.Failure();
+        if (row.mainColor.r + row.mainColor.g + row.mainColor.b > 0.0f)
+        {
+            StoredLight main = Lamp();
+            main.type = kLightDirectional;
+            main.color = row.mainColor;
+            ASSERT_TRUE(scene.AddLight(main, Vector3f::zero, Quaternionf::identity)) << scene.Failure();
+        }
+        const std::vector<uint8_t> frame = Frame(kRenderPathForward, 4);
+
+        int beyondRange = 0;
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x)
+            {
+                const Vector3f toLamp = lampAt - WallPointAt(x, y);
+                const float distance = Magnitude(toLamp);
+                const bool centre = x == kSize / 2 && y == kSize / 2;
+                // A pixel's worth of margin around the edge of the range.
+                if (!centre && distance < kRange * 1.05f)
+                    continue;
+                beyondRange += centre ? 0 : 1;
+                // The wall faces -z, the main light shines along +z.
+                const float lampLight = centre ? 2.0f * (-toLamp.z / distance) * Light::AttenuateNormalized(distance * distance / (kRange * kRange)) : 0.0f;
+                const float lit[3] = { 2.0f * row.mainColor.r + lampLight * row.lampColor.r, 2.0f * row.mainColor.g + lampLight * row.lampColor.g,
+                    2.0f * row.mainColor.b + lampLight * row.lampColor.b };
+                for (int c = 0; c < 3; ++c)
+                {
+                    const float expected = f * 255.0f * lit[c] + fogged;
+                    const int read = frame[((size_t)y * kSize + x) * 4 + c];
+                    ASSERT_NEAR(read, expected, 3.0f) << (centre ? "under the lamp" : "beyond the lamp's range") << " at " << x << ", " << y << ", channel " << c;
+                }
+            }
+        EXPECT_GT(beyondRange, kSize * kSize / 4);
+        // The next row's lights alone.
+        dynamic_array<Object*, alignof(Object*)> lights(kMemTempAlloc);
+        Object::FindObjectsOfType(kLightClassID, &lights, false);
+        for (Object* light : lights)
+            static_cast<Light*>(light)->SetEnabled(false);
+    }
+}

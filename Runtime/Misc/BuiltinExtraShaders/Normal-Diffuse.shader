@@ -120,6 +120,8 @@ void main() {
 			Name "FORWARD"
 			Tags { "LightMode" = "ForwardAdd" }
 			ZWrite Off Blend One One
+			// The base pass added the fog colour once; an added light fades into the fog as black.
+			Fog { Color (0,0,0,0) }
 			Program "vp" {
 				SubProgram "opengl " { Keywords { "DIRECTIONAL" } "!!GLSL
 uniform mat4 _Object2World;

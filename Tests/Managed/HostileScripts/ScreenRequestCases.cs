@@ -22,3 +22,28 @@ public class AsksForAnotherScreen : MonoBehaviour
         }
     }
 }
+
+// A game stepping the sync count through 0, 1 and 2, one a frame, then timing three frames at
+// a count of 2: without a display to wait for, the frames are paced by the clock at 30 a second.
+public class StepsThroughEverySyncCount : MonoBehaviour
+{
+    int m_Frames;
+    float m_PacedFrom;
+
+    void Update()
+    {
+        ++m_Frames;
+        if (m_Frames <= 3)
+        {
+            QualitySettings.vSyncCount = m_Frames - 1;
+            Debug.Log("StepsThroughEverySyncCount set " + (m_Frames - 1) + ", reads " + QualitySettings.vSyncCount);
+        }
+        else if (m_Frames == 4)
+            m_PacedFrom = Time.realtimeSinceStartup;
+        else if (m_Frames == 7)
+        {
+            Debug.Log("StepsThroughEverySyncCount took " + Mathf.RoundToInt((Time.realtimeSinceStartup - m_PacedFrom) * 1000.0f) + " ms for three frames");
+            Application.Quit();
+        }
+    }
+}
