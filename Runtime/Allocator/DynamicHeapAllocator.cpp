@@ -358,6 +358,9 @@ void* DynamicHeapAllocator<LLAllocator>::TakeRun(PoolElement* pool, size_t class
     for (int i = made - 1; i > 0; --i)
     {
         const size_t blockSize = tlsf_block_size(blocks[i]);
+        // Cut from free space, parts of which freed blocks left poisoned: cached, only the part
+        // behind the header is.
+        UnpoisonHeapBlock(blocks[i], blockSize);
         void* user = AllocationHeader::AddHeaderAndFooter(blocks[i], 0, 16);
         *(void**)user = pool->cachedBlocks[sizeClass];
         pool->cachedBlocks[sizeClass] = user;
