@@ -6,6 +6,7 @@
 #include "Runtime/Allocator/HeapPoisoning.h"
 #include "Runtime/Allocator/LowLevelAllocator.h"
 #include "Runtime/Allocator/tlsf.h"
+#include "Runtime/Profiler/MemoryProfiler.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -72,6 +73,7 @@ DynamicHeapAllocator<LLAllocator>::DynamicHeapAllocator(size_t poolIncrementSize
     , m_UseLocking(useLocking)
     , m_RequestedPoolSize(poolIncrementSize)
 {
+    m_ProfilerHeaderInFront = true;
 }
 
 template<class LLAllocator>
@@ -92,6 +94,7 @@ DynamicHeapAllocator<LLAllocator>::~DynamicHeapAllocator()
         }
         list->first = nullptr;
     }
+    MemoryProfiler::ForgetKnownHeaders();
 }
 
 template<class LLAllocator>
@@ -171,6 +174,7 @@ void DynamicHeapAllocator<LLAllocator>::ReleasePool(PoolList& list, PoolElement*
     }
     tlsf_destroy(pool->tlsfPool);
     LLAllocator::Free(pool->memoryBase);
+    MemoryProfiler::ForgetKnownHeaders();
     m_TotalReservedMemory -= pool->memorySize;
     LLAllocator::Free(pool);
 }
@@ -480,6 +484,7 @@ void DynamicHeapAllocator<LLAllocator>::DeallocateFromPools(void* ptr)
     }
 
     LLAllocator::Free(record->allocation);
+    MemoryProfiler::ForgetKnownHeaders();
     m_TotalReservedMemory -= record->size;
     {
         HeapLock listLock(m_DHAMutex);

@@ -361,10 +361,15 @@ const char* MemoryManager::GetMemcatName(const MemLabelId& label)
 void* MemoryManager::Allocate(size_t size, int align, const MemLabelId& label, int allocateOptions, const char* file, int line)
 {
     BaseAllocator* servedBy = nullptr;
-    return Allocate(size, align, label, allocateOptions, file, line, servedBy);
+    return AllocateBlock(size, align, label, allocateOptions, file, line, servedBy);
 }
 
 void* MemoryManager::Allocate(size_t size, int align, const MemLabelId& label, int allocateOptions, const char* file, int line, BaseAllocator*& servedBy)
+{
+    return AllocateBlock(size, align, label, allocateOptions, file, line, servedBy);
+}
+
+inline void* MemoryManager::AllocateBlock(size_t size, int align, const MemLabelId& label, int allocateOptions, const char* file, int line, BaseAllocator*& servedBy)
 {
     servedBy = nullptr;
     align = NormalizeAlignment(align);
@@ -390,7 +395,7 @@ void* MemoryManager::Allocate(size_t size, int align, const MemLabelId& label, i
                 return ptr;
             }
         }
-        return Allocate(size, align, kMemDefault, allocateOptions, file, line, servedBy);
+        return AllocateBlock(size, align, kMemDefault, allocateOptions, file, line, servedBy);
     }
 
     BaseAllocator* allocator = GetAllocator(label);
@@ -400,7 +405,7 @@ void* MemoryManager::Allocate(size_t size, int align, const MemLabelId& label, i
     return ptr;
 }
 
-void* MemoryManager::AllocateWithAllocator(BaseAllocator* allocator, size_t size, int align, const MemLabelId& label, int allocateOptions, const char* file, int line)
+inline void* MemoryManager::AllocateWithAllocator(BaseAllocator* allocator, size_t size, int align, const MemLabelId& label, int allocateOptions, const char* file, int line)
 {
     void* ptr = allocator != nullptr ? allocator->Allocate(size, align) : nullptr;
     if (ptr == nullptr)
@@ -530,7 +535,7 @@ void MemoryManager::Deallocate(void* ptr)
     allocator->Deallocate(ptr);
 }
 
-void MemoryManager::CountBlock(LabelInfo& info, size_t size, int sign)
+inline void MemoryManager::CountBlock(LabelInfo& info, size_t size, int sign)
 {
     const size_t bytes = sign > 0 ? size : (size_t)0 - size;
     if (Thread::CurrentThreadIsMainThread())
@@ -544,7 +549,7 @@ void MemoryManager::CountBlock(LabelInfo& info, size_t size, int sign)
     info.otherThreads.numAllocs.fetch_add(sign, std::memory_order_relaxed);
 }
 
-void MemoryManager::RegisterAllocation(void* ptr, size_t size, BaseAllocator* allocator, const MemLabelId& label, const char* text, const char* file, int line)
+inline void MemoryManager::RegisterAllocation(void* ptr, size_t size, BaseAllocator* allocator, const MemLabelId& label, const char* text, const char* file, int line)
 {
     MemoryProfiler* profiler = MemoryProfiler::s_MemoryProfiler;
     if (profiler == nullptr)
@@ -560,13 +565,16 @@ void MemoryManager::RegisterAllocation(void* ptr, size_t size, BaseAllocator* al
     }
     // The profiler writes the header in front of the block: an allocator without one (a custom
     // allocator may have none) keeps its blocks out of the profiler.
-    if (allocator == nullptr || allocator->GetProfilerHeader(ptr) != nullptr)
+    if (allocator == nullptr || allocator->GetProfilerHeaderOf(ptr) != nullptr)
         profiler->RegisterAllocation(ptr, label, file, line, size);
     if (m_LogAllocations && size >= m_LogAllocationsThreshold)
-    {
-        const size_t total = GetTotalAllocatedMemory();
-        printf_console("%s (%p): %11zu\tTotal: %.2fMB (%zu) in %s:%d\n", text, ptr, size, total / 1048576.0, total, file != nullptr ? file : "", line);
-    }
+        LogAllocation(text, ptr, size, file, line);
+}
+
+void MemoryManager::LogAllocation(const char* text, const void* ptr, size_t size, const char* file, int line) const
+{
+    const size_t total = GetTotalAllocatedMemory();
+    printf_console("%s (%p): %11zu\tTotal: %.2fMB (%zu) in %s:%d\n", text, ptr, size, total / 1048576.0, total, file != nullptr ? file : "", line);
 }
 
 ProfilerAllocationHeader* MemoryManager::RegisterDeallocation(void* ptr, BaseAllocator* allocator, const MemLabelId& label, const char* text)

@@ -117,7 +117,10 @@ private:
         std::atomic<size_t> largestAlloc;
     };
     static void CountBlock(LabelInfo& info, size_t size, int sign);
+    // Kept out of the allocation path, which only tests whether logging is on.
+    __attribute__((noinline, cold)) void LogAllocation(const char* text, const void* ptr, size_t size, const char* file, int line) const;
 
+    void* AllocateBlock(size_t size, int align, const MemLabelId& label, int allocateOptions, const char* file, int line, BaseAllocator*& servedBy);
     void* AllocateWithAllocator(BaseAllocator* allocator, size_t size, int align, const MemLabelId& label, int allocateOptions, const char* file, int line);
     void PointAllLabelsAt(BaseAllocator* allocator);
 

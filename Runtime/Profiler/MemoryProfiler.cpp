@@ -21,51 +21,6 @@ namespace
 {
 typedef std::basic_string<char, std::char_traits<char>, stl_allocator<char, kMemMemoryProfilerStringId, 16> > ProfilerString;
 
-struct RootStack
-{
-    ProfilerAllocationHeader** entries;
-    int count;
-    int capacity;
-};
-
-thread_local RootStack* s_RootStack = nullptr;
-thread_local int s_InsideBookkeeping = 0;
-
-// Two roots this thread knows the headers of without asking the allocators: the one it
-// registered last (a loaded object is pushed again while its fields are read) and the one it
-// last had to search for (the object's file, pushed around each object). They stand only while
-// no root has been freed since, on any thread: a freed root's address may come back as another
-// allocator's block.
-struct KnownRoot
-{
-    const void* block;
-    ProfilerAllocationHeader* header;
-    uint64_t rootsFreed;
-};
-thread_local KnownRoot s_RegisteredRoot = { nullptr, nullptr, 0 };
-thread_local KnownRoot s_SearchedRoot = { nullptr, nullptr, 0 };
-std::atomic<uint64_t> s_RootsFreed { 0 };
-
-void Remember(KnownRoot& known, const void* block, ProfilerAllocationHeader* header)
-{
-    known = KnownRoot { block, header, s_RootsFreed.load(std::memory_order_acquire) };
-}
-
-ProfilerAllocationHeader* KnownHeaderOf(const void* block)
-{
-    const uint64_t rootsFreed = s_RootsFreed.load(std::memory_order_acquire);
-    for (const KnownRoot* known : { &s_RegisteredRoot, &s_SearchedRoot })
-        if (known->block == block && known->rootsFreed == rootsFreed)
-            return known->header;
-    return nullptr;
-}
-
-struct BookkeepingScope
-{
-    BookkeepingScope() { ++s_InsideBookkeeping; }
-    ~BookkeepingScope() { --s_InsideBookkeeping; }
-};
-
 ProfilerAllocationHeader* HeaderOf(void* ptr) { return (ProfilerAllocationHeader*)((char*)ptr - MemoryProfiler::GetHeaderSize()); }
 
 ProfilerAllocationHeader* OwnerRoot(const ProfilerAllocationHeader* header)
@@ -93,6 +48,15 @@ struct MemoryProfiler::NamedRootTable
 struct MemoryProfiler::RelatedIDTable
 {
     std::map<size_t, size_t, std::less<size_t>, stl_allocator<std::pair<const size_t, size_t>, kMemMemoryProfilerId> > bytes;
+};
+
+constinit thread_local MemoryProfiler::ThreadState MemoryProfiler::s_ThreadState = {};
+std::atomic<uint64_t> MemoryProfiler::s_KnownHeadersEpoch { 0 };
+
+struct MemoryProfiler::BookkeepingScope
+{
+    BookkeepingScope() { ++s_ThreadState.insideBookkeeping; }
+    ~BookkeepingScope() { --s_ThreadState.insideBookkeeping; }
 };
 
 MemoryProfiler::MemoryProfiler()
@@ -168,25 +132,11 @@ void MemoryProfiler::UnlinkFromRoot(ProfilerAllocationHeader* header)
     header->owner = 0;
 }
 
-void MemoryProfiler::RegisterAllocation(void* ptr, const MemLabelId& label, const char*, int, size_t size)
+void MemoryProfiler::ChargeToRoot(ProfilerAllocationHeader* header, const MemLabelId& label)
 {
-    if (ptr == nullptr)
-        return;
-    ProfilerAllocationHeader* header = HeaderOf(ptr);
-    header->prev = nullptr;
-    header->next = nullptr;
-    header->size = size;
-    header->owner = 0;
-    if (s_InsideBookkeeping != 0)
-        return;
-
-    ProfilerAllocationHeader* root = label.rootReference != nullptr ? label.rootReference->rootHeader : GetCurrentRootHeader();
-    if (root == nullptr)
-        return;
     std::lock_guard<std::mutex> lock(m_Mutex);
-    // Read again under the lock: the referenced root may have been freed meanwhile.
-    if (label.rootReference != nullptr)
-        root = label.rootReference->rootHeader;
+    // Read under the lock: the referenced root may have been freed meanwhile.
+    ProfilerAllocationHeader* root = label.rootReference != nullptr ? label.rootReference->rootHeader : GetCurrentRootHeader();
     if (root != nullptr)
         LinkToRoot(header, root);
 }
@@ -195,9 +145,9 @@ void MemoryProfiler::UnregisterAllocation(void* ptr, BaseAllocator* allocator, s
 {
     if (outRootHeader != nullptr)
         *outRootHeader = nullptr;
-    if (ptr == nullptr || s_InsideBookkeeping != 0)
+    if (ptr == nullptr || s_ThreadState.insideBookkeeping != 0)
         return;
-    ProfilerAllocationHeader* header = allocator != nullptr ? allocator->GetProfilerHeader(ptr) : HeaderOf(ptr);
+    ProfilerAllocationHeader* header = allocator != nullptr ? allocator->GetProfilerHeaderOf(ptr) : HeaderOf(ptr);
     if (header == nullptr)
         return;
 
@@ -215,7 +165,6 @@ void MemoryProfiler::UnregisterAllocation(void* ptr, BaseAllocator* allocator, s
 
     AllocationRootReference* reference = nullptr;
     bool named = false;
-    s_RootsFreed.fetch_add(1, std::memory_order_acq_rel);
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
         // The owned blocks stay allocated but belong to no root from now on.
@@ -287,24 +236,24 @@ void MemoryProfiler::GetRootAllocationInfos(dynamic_array<RootAllocationInfo>& i
     }
 }
 
-void MemoryProfiler::RegisterRootAllocation(void* ptr, BaseAllocator* allocator, const char* areaName, const char* objectName)
+ProfilerAllocationHeader* MemoryProfiler::RegisterRootAllocation(void* ptr, BaseAllocator* allocator, const char* areaName, const char* objectName)
 {
     if (ptr == nullptr || allocator == nullptr)
-        return;
-    ProfilerAllocationHeader* header = allocator->GetProfilerHeader(ptr);
+        return nullptr;
+    ProfilerAllocationHeader* header = allocator->GetProfilerHeaderOf(ptr);
     if (header == nullptr)
-        return;
+        return nullptr;
 
-    BookkeepingScope bookkeeping;
     if (areaName != nullptr)
     {
+        BookkeepingScope bookkeeping;
         std::lock_guard<std::mutex> lock(m_Mutex);
         if (m_NamedRoots == nullptr)
             m_NamedRoots = KORVA_NEW(NamedRootTable, kMemMemoryProfiler)();
         if (m_NamedRoots->roots.find(header) != m_NamedRoots->roots.end())
         {
             ErrorString("Registered allocation root already exists");
-            return;
+            return header;
         }
         NamedRootTable::Names& names = m_NamedRoots->roots[header];
         names.areaName = areaName;
@@ -334,83 +283,52 @@ void MemoryProfiler::RegisterRootAllocation(void* ptr, BaseAllocator* allocator,
         }
         header->owner = (uintptr_t)reference | kRootTag | namedTag;
     }
-    Remember(s_RegisteredRoot, ptr, header);
+    if (allocator->IsProfilerHeaderInFront())
+        Remember(s_ThreadState.registeredRoot, ptr, header);
+    return header;
 }
 
-bool MemoryProfiler::PushAllocationRoot(const void* root, bool forcePush)
+bool MemoryProfiler::PushSearchedRoot(const void* root, bool forcePush)
 {
-    ProfilerAllocationHeader* header = nullptr;
-    if (root != nullptr)
-    {
-        header = KnownHeaderOf(root);
-        if (header == nullptr)
-        {
-            BaseAllocator* allocator = GetMemoryManager().GetAllocatorContainingPtr(root);
-            header = allocator != nullptr ? allocator->GetProfilerHeader(root) : nullptr;
-            if (header != nullptr)
-                Remember(s_SearchedRoot, root, header);
-        }
-    }
-    return PushRootHeader(header, forcePush);
+    BaseAllocator* allocator = GetMemoryManager().GetAllocatorContainingPtr(root);
+    ProfilerAllocationHeader* header = allocator != nullptr ? allocator->GetProfilerHeaderOf(root) : nullptr;
+    if (header != nullptr && allocator->IsProfilerHeaderInFront())
+        Remember(s_ThreadState.searchedRoot, root, header);
+    return PushAllocationRootHeader(header, forcePush);
 }
 
-bool MemoryProfiler::PushAllocationRoot(const void* root, BaseAllocator* allocator, bool forcePush)
+bool MemoryProfiler::PushOntoFullStack(ProfilerAllocationHeader* header)
 {
-    ProfilerAllocationHeader* header = root != nullptr && allocator != nullptr ? allocator->GetProfilerHeader(root) : nullptr;
-    return PushRootHeader(header, forcePush);
-}
-
-bool MemoryProfiler::PushRootHeader(ProfilerAllocationHeader* header, bool forcePush)
-{
-    RootStack* stack = s_RootStack;
-    if (stack == nullptr)
+    ThreadState& thread = s_ThreadState;
+    BookkeepingScope bookkeeping;
+    if (thread.rootStack == nullptr)
     {
         if (header == nullptr)
             return false; // an empty stack already means no current root
-        BookkeepingScope bookkeeping;
-        stack = (RootStack*)malloc_internal(sizeof(RootStack), 16, kMemProfiler, kAllocateOptionNone, __FILE__, __LINE__);
-        if (stack == nullptr)
-            return false;
         // Objects nest deeper on the thread that loads and constructs most of them.
         const int capacity = std::this_thread::get_id() == m_CreatingThread ? 20 : 10;
-        stack->entries = (ProfilerAllocationHeader**)malloc_internal((size_t)capacity * sizeof(ProfilerAllocationHeader*), 16, kMemProfiler, kAllocateOptionNone, __FILE__, __LINE__);
-        stack->count = 0;
-        stack->capacity = stack->entries != nullptr ? capacity : 0;
-        s_RootStack = stack;
+        thread.rootStack = (ProfilerAllocationHeader**)malloc_internal((size_t)capacity * sizeof(ProfilerAllocationHeader*), 16, kMemProfiler, kAllocateOptionNone, __FILE__, __LINE__);
+        if (thread.rootStack == nullptr)
+            return false;
+        thread.rootCount = 0;
+        thread.rootCapacity = capacity;
     }
-
-    if (!forcePush && stack->count > 0 && stack->entries[stack->count - 1] == header)
-        return false;
-    if (stack->count == stack->capacity)
+    else
     {
-        BookkeepingScope bookkeeping;
-        const int capacity = stack->capacity > 0 ? stack->capacity * 2 : 10;
-        ProfilerAllocationHeader** entries = (ProfilerAllocationHeader**)realloc_internal(stack->entries, (size_t)capacity * sizeof(ProfilerAllocationHeader*), 16, kMemProfiler, kAllocateOptionNone, __FILE__, __LINE__);
+        const int capacity = thread.rootCapacity * 2;
+        ProfilerAllocationHeader** entries = (ProfilerAllocationHeader**)realloc_internal(thread.rootStack, (size_t)capacity * sizeof(ProfilerAllocationHeader*), 16, kMemProfiler, kAllocateOptionNone, __FILE__, __LINE__);
         if (entries == nullptr)
             return false;
-        stack->entries = entries;
-        stack->capacity = capacity;
+        thread.rootStack = entries;
+        thread.rootCapacity = capacity;
     }
-    stack->entries[stack->count++] = header;
+    thread.rootStack[thread.rootCount++] = header;
     return true;
-}
-
-void MemoryProfiler::PopAllocationRoot()
-{
-    RootStack* stack = s_RootStack;
-    if (stack != nullptr && stack->count > 0)
-        --stack->count;
-}
-
-ProfilerAllocationHeader* MemoryProfiler::GetCurrentRootHeader() const
-{
-    const RootStack* stack = s_RootStack;
-    return stack != nullptr && stack->count > 0 ? stack->entries[stack->count - 1] : nullptr;
 }
 
 AllocationRootReference* MemoryProfiler::GetRootReferenceFromHeader(ProfilerAllocationHeader* header) const
 {
-    if (header == nullptr || s_InsideBookkeeping != 0)
+    if (header == nullptr || s_ThreadState.insideBookkeeping != 0)
         return nullptr;
     if (AllocationRootReference* reference = ReferenceOf(header))
         return copy_root_reference(reference);
@@ -470,18 +388,20 @@ void MemoryProfiler::TransferOwnership(void* ptr, BaseAllocator* allocator, Prof
 
 void MemoryProfiler::ThreadCleanup()
 {
-    RootStack* stack = s_RootStack;
-    if (stack == nullptr)
+    ThreadState& thread = s_ThreadState;
+    ProfilerAllocationHeader** entries = thread.rootStack;
+    if (entries == nullptr)
         return;
-    s_RootStack = nullptr;
+    thread.rootStack = nullptr;
+    thread.rootCount = 0;
+    thread.rootCapacity = 0;
     BookkeepingScope bookkeeping;
-    free_alloc_internal(stack->entries, kMemProfiler);
-    free_alloc_internal(stack, kMemProfiler);
+    free_alloc_internal(entries, kMemProfiler);
 }
 
 int MemoryProfiler::GetRootStackCapacity()
 {
-    return s_RootStack != nullptr ? s_RootStack->capacity : 0;
+    return s_ThreadState.rootCapacity;
 }
 
 void MemoryProfiler::RegisterMemoryToID(size_t id, size_t size)
