@@ -231,7 +231,10 @@ void StepBoxesWithManager(benchmark::State& state, bool colliders, bool rendered
 }
 
 // The boxes on the ground in a world of Bullet's own, as a game calling Bullet directly makes
-// them: one box shape for all.
+// them: one box shape for all, and the physical values the manager's bodies have, so that both
+// worlds step the same motion: friction 0.6 where a box touches the ground (the manager's default
+// material, whose frictions the kit averages; Bullet multiplies the two bodies' frictions) and
+// angular damping 0.05 (a Rigidbody's default angular drag).
 class BulletBoxes
 {
 public:
@@ -245,6 +248,7 @@ public:
         // The manager's default solver iteration count, so that both solve alike.
         m_World.getSolverInfo().m_numIterations = PhysicsManager::kDefaultSolverIterationCount;
         m_Ground.setWorldTransform(btTransform(btQuaternion::getIdentity(), groundOrigin));
+        m_Ground.setFriction(1.0f);
         m_World.addRigidBody(&m_Ground);
         m_BoxShape.calculateLocalInertia(1.0f, m_Inertia);
         for (int i = 0; i < boxCount; ++i)
@@ -265,6 +269,8 @@ public:
     {
         btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, &m_BoxShape, m_Inertia);
         info.m_startWorldTransform.setOrigin(btVector3(position.x, position.y, position.z));
+        info.m_friction = 0.6f;
+        info.m_angularDamping = 0.05f;
         btRigidBody* box = new btRigidBody(info);
         box->setActivationState(DISABLE_DEACTIVATION);
         return box;
