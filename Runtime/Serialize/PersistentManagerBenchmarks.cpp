@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "Runtime/BaseClasses/Object.h"
@@ -48,7 +49,8 @@ struct LoadingBenchmarkData
             value.m_Count = i;
             builder.AddValue(i, PlainAsset::kClassID, "PlainAsset", value);
         }
-        path = std::string(P_tmpdir) + "/KorvaPersistentManagerBenchmark.assets";
+        // Named for this process: another benchmark program may be writing its own at the same time.
+        path = std::string(P_tmpdir) + "/KorvaPersistentManagerBenchmark-" + std::to_string(getpid()) + ".assets";
         builder.WriteToFile(path);
     }
     ~LoadingBenchmarkData() { std::remove(path.c_str()); }
