@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Serialize/SerializedFileTestObjects.h"
 #include "Tools/DataFolderBuilder/DataFileBuilder.h"
@@ -41,11 +42,23 @@ struct PlainAssetVersion2
     }
 };
 
+// The file is a heap block, as the persistent manager's files are: a read pushes its file as the
+// allocation root, and a root the heaps do not hold is searched for at every push. The bytes stay
+// for the whole run: not temporary memory, which must go back in the order it came.
 struct BenchmarkFile
 {
-    dynamic_array<uint8_t> bytes { kMemTempAlloc };
+    dynamic_array<uint8_t> bytes { kMemSerialization };
     std::vector<uint8_t*> blocks;
-    SerializedFile file;
+    SerializedFile& file = *KORVA_NEW(SerializedFile, kMemSerialization)();
+
+    BenchmarkFile() = default;
+    BenchmarkFile(const BenchmarkFile&) = delete;
+    BenchmarkFile& operator=(const BenchmarkFile&) = delete;
+    ~BenchmarkFile()
+    {
+        SerializedFile* owned = &file;
+        KORVA_DELETE(owned, kMemSerialization);
+    }
 
     template<class T>
     void Build(T& value)
