@@ -20,6 +20,18 @@ typedef std::unique_lock<std::recursive_mutex> HeapLock;
 
 int FloorLog2(size_t value) { return 63 - __builtin_clzll((unsigned long long)value); }
 
+// A class's cached blocks were freed in whatever order their owners went, so the next one lies
+// anywhere: its pool header, size word and link (the 56 bytes before it and the first word) are
+// asked for as soon as it becomes the head, so that a burst of requests does not wait for each
+// block in turn.
+void PrefetchCachedBlock(const void* block)
+{
+    if (block == nullptr)
+        return;
+    __builtin_prefetch((const char*)block - 56);
+    __builtin_prefetch(block);
+}
+
 // Rounds a padded request up to a multiple of 2^floor(log2(r / 32)): the rounded size then
 // starts a list of the pool heap exactly, so the search never skips a list for the low bits.
 size_t RoundToListBoundary(size_t rawSize)
@@ -221,6 +233,7 @@ void* DynamicHeapAllocator<LLAllocator>::Allocate(size_t size, int align)
             {
                 UnpoisonHeapBlock(cached, sizeof(void*));
                 head = *(void**)cached;
+                PrefetchCachedBlock(head);
                 --pool->cachedCount[classSize / 16 - 1];
                 void* raw = AllocationHeader::GetRawPtr(cached);
                 const size_t blockSize = tlsf_block_size(raw);
@@ -257,6 +270,7 @@ void* DynamicHeapAllocator<LLAllocator>::AllocateFromPools(size_t size, int alig
         {
             UnpoisonHeapBlock(cached, sizeof(void*));
             pool->cachedBlocks[sizeClass] = *(void**)cached;
+            PrefetchCachedBlock(pool->cachedBlocks[sizeClass]);
             --pool->cachedCount[sizeClass];
             pool->cachedBytes -= tlsf_block_size(AllocationHeader::GetRawPtr(cached));
             raw = AllocationHeader::GetRawPtr(cached);
