@@ -3,10 +3,15 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 
 #include "Runtime/Allocator/BaseAllocator.h"
+#include "Runtime/Allocator/DynamicHeapAllocator.h"
+#include "Runtime/Allocator/LowLevelAllocator.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Profiler/MemoryProfiler.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
 
 namespace
 {
@@ -20,6 +25,27 @@ struct Owner
     void* data;
     Owner() : data(KORVA_MALLOC(kMemDefault, 1000)) {}
     ~Owner() { KORVA_FREE(kMemDefault, data); }
+};
+
+// Blocks from the C library's heap with no profiler header in front of them; it can claim a
+// foreign address as its own, as memory another heap gave back may become this one's.
+class HeaderlessAllocator : public BaseAllocator
+{
+public:
+    HeaderlessAllocator() : BaseAllocator("TEST_HEADERLESS") {}
+    void* Allocate(size_t size, int) override
+    {
+        void* block = malloc(size);
+        m_Last = block;
+        return block;
+    }
+    void Deallocate(void* ptr) override { free(ptr); }
+    bool Contains(const void* ptr) const override { return ptr != nullptr && (ptr == m_Last || ptr == m_Claimed); }
+    void Claim(const void* ptr) { m_Claimed = ptr; }
+
+private:
+    const void* m_Last = nullptr;
+    const void* m_Claimed = nullptr;
 };
 
 class AllocationRoots : public testing::Test
@@ -65,6 +91,8 @@ TEST_F(AllocationRoots, ConstructorAllocationsAreChargedToTheNewRoot)
 TEST_F(AllocationRoots, CurrentRootChargesBlocksAndPushWithoutForceDoesNotRepeat)
 {
     Owner* owner = MakeRoot();
+    // The empty stack's current root is null already.
+    EXPECT_FALSE(push_allocation_root(nullptr, false));
     ASSERT_TRUE(push_allocation_root(owner, false));
     EXPECT_EQ(get_current_allocation_root_header_internal(), HeaderOf(owner));
     EXPECT_FALSE(push_allocation_root(owner, false));
@@ -84,10 +112,11 @@ TEST_F(AllocationRoots, LabelReferenceChargesItsRootAndSurvivesIt)
 {
     MemoryManager& manager = GetMemoryManager();
     Owner* owner = MakeRoot();
-    const int profilerRecords = manager.GetAllocCount(kMemProfiler);
     void* kept = nullptr;
     {
+        // The root's reference record is made when a label first names the root.
         MemLabelId label(kMemDefaultId, HeaderOf(owner));
+        const int profilerRecords = manager.GetAllocCount(kMemProfiler);
         EXPECT_EQ(label.GetRootHeader(), HeaderOf(owner));
         MemLabelId copy(label);
         kept = malloc_internal(300, 16, copy, kAllocateOptionNone, __FILE__, __LINE__);
@@ -100,9 +129,12 @@ TEST_F(AllocationRoots, LabelReferenceChargesItsRootAndSurvivesIt)
         void* orphan = malloc_internal(200, 16, label, kAllocateOptionNone, __FILE__, __LINE__);
         EXPECT_EQ(Charged(orphan), 200u);
         free_alloc_internal(orphan, label);
+        label.ReleaseReference();
+        EXPECT_EQ(manager.GetAllocCount(kMemProfiler), profilerRecords); // the copy still holds it
+        copy.ReleaseReference();
+        // The last label released the reference record.
+        EXPECT_EQ(manager.GetAllocCount(kMemProfiler), profilerRecords - 1);
     }
-    // The last label released the reference record.
-    EXPECT_EQ(manager.GetAllocCount(kMemProfiler), profilerRecords - 1);
     // A block of a freed root is freed without touching the root.
     free_alloc_internal(kept, kMemDefault);
 }
@@ -159,8 +191,8 @@ TEST_F(AllocationRoots, LabelCopiesAndAssignmentsCountTheirReference)
 {
     MemoryManager& manager = GetMemoryManager();
     Owner* owner = MakeRoot();
-    const int records = manager.GetAllocCount(kMemProfiler);
     MemLabelId first(kMemDefaultId, HeaderOf(owner));
+    const int records = manager.GetAllocCount(kMemProfiler); // with the record the label made
     MemLabelId second;
     second = first;
     MemLabelId& same = second;
@@ -172,4 +204,63 @@ TEST_F(AllocationRoots, LabelCopiesAndAssignmentsCountTheirReference)
     EXPECT_EQ(manager.GetAllocCount(kMemProfiler), records); // still held by second
     second = kMemDefault;
     EXPECT_EQ(manager.GetAllocCount(kMemProfiler), records - 1);
+}
+
+TEST_F(AllocationRoots, BlockMadeAsRootWithoutAHeaderIsPushedAsNoRoot)
+{
+    // The caller pops what the allocation as root pushed, header or not.
+    MemoryManager& manager = GetMemoryManager();
+    HeaderlessAllocator headerless;
+    const MemLabelId label = manager.AddCustomAllocator(&headerless);
+    Owner* outer = MakeRoot();
+    ASSERT_TRUE(push_allocation_root(outer, true));
+    int* inner = KORVA_NEW_AS_ROOT_NO_POP(int, label)(7);
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(get_current_allocation_root_header_internal(), nullptr);
+    pop_allocation_root();
+    EXPECT_EQ(get_current_allocation_root_header_internal(), HeaderOf(outer));
+    pop_allocation_root();
+    KORVA_DELETE(inner, label);
+    manager.RemoveCustomAllocator(&headerless);
+    KORVA_DELETE(outer, kMemDefault);
+}
+
+TEST_F(AllocationRoots, PushedBlockIsLookedUpAgainOnceItsHeapGaveItsMemoryBack)
+{
+    // A pushed block's header is remembered by address; once the heap has given the memory back,
+    // the address may belong to an allocator whose blocks have no header.
+    typedef DynamicHeapAllocator<LowLevelAllocator> Heap;
+    struct Row { const char* name; bool destroyHeap; };
+    const Row rows[] = {
+        { "last block of its pool freed", false },
+        { "heap destroyed while it holds the block", true },
+    };
+    MemoryManager& manager = GetMemoryManager();
+    for (const Row& row : rows)
+    {
+        std::unique_ptr<Heap> heap(new Heap(64 * 1024, 1024, false, "TEST_HEAP"));
+        const MemLabelId heapLabel = manager.AddCustomAllocator(heap.get());
+        void* block = malloc_internal(64, 16, heapLabel, kAllocateOptionNone, __FILE__, __LINE__);
+        ASSERT_NE(block, nullptr) << row.name;
+        ASSERT_TRUE(push_allocation_root(block, true)) << row.name;
+        EXPECT_EQ(get_current_allocation_root_header_internal(), (ProfilerAllocationHeader*)((char*)block - 32)) << row.name;
+        pop_allocation_root();
+        manager.RemoveCustomAllocator(heap.get());
+        if (row.destroyHeap)
+            heap.reset();
+        else
+        {
+            heap->Deallocate(block);
+            EXPECT_EQ(heap->GetPoolCount(true), 0) << row.name;
+        }
+
+        HeaderlessAllocator headerless;
+        headerless.Claim(block);
+        manager.AddCustomAllocator(&headerless);
+        ASSERT_EQ(manager.GetAllocatorContainingPtr(block), &headerless) << row.name;
+        ASSERT_TRUE(push_allocation_root(block, true)) << row.name;
+        EXPECT_EQ(get_current_allocation_root_header_internal(), nullptr) << row.name;
+        pop_allocation_root();
+        manager.RemoveCustomAllocator(&headerless);
+    }
 }

@@ -32,6 +32,13 @@ public:
 
     virtual size_t GetPtrSize(const void* ptr) const;
     virtual ProfilerAllocationHeader* GetProfilerHeader(const void* ptr) const;
+    // GetProfilerHeader without the virtual call for an allocator whose every block carries the
+    // heaps' block header: the allocation paths ask it for every block.
+    ProfilerAllocationHeader* GetProfilerHeaderOf(const void* ptr) const
+    {
+        return m_ProfilerHeaderInFront ? (ProfilerAllocationHeader*)((char*)ptr - kProfilerHeaderSize) : GetProfilerHeader(ptr);
+    }
+    bool IsProfilerHeaderInFront() const { return m_ProfilerHeaderInFront; }
 
     virtual const char* GetName() const { return m_Name; }
 
@@ -54,4 +61,11 @@ protected:
     size_t m_BookKeepingMemoryUsage = 0;
     size_t m_PeakRequestedBytes = 0;
     int m_NumAllocations = 0;
+    // Set by an allocator whose GetProfilerHeader is always the 32 bytes in front of the block,
+    // and which tells the memory profiler when it gives memory back
+    // (MemoryProfiler::ForgetKnownHeaders).
+    bool m_ProfilerHeaderInFront = false;
+
+private:
+    static constexpr size_t kProfilerHeaderSize = 32;
 };

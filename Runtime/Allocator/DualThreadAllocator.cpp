@@ -16,6 +16,8 @@ DualThreadAllocator<UnderlyingAllocator>::DualThreadAllocator(const char* name, 
     , m_MainAllocator(mainAllocator)
     , m_ThreadAllocator(threadAllocator)
 {
+    // The main heap answers for the headers of both.
+    m_ProfilerHeaderInFront = mainAllocator != nullptr && mainAllocator->IsProfilerHeaderInFront();
 }
 
 template<class UnderlyingAllocator>

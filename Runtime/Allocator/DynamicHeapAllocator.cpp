@@ -6,6 +6,7 @@
 #include "Runtime/Allocator/HeapPoisoning.h"
 #include "Runtime/Allocator/LowLevelAllocator.h"
 #include "Runtime/Allocator/tlsf.h"
+#include "Runtime/Profiler/MemoryProfiler.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -18,6 +19,18 @@ namespace
 typedef std::unique_lock<std::recursive_mutex> HeapLock;
 
 int FloorLog2(size_t value) { return 63 - __builtin_clzll((unsigned long long)value); }
+
+// A class's cached blocks were freed in whatever order their owners went, so the next one lies
+// anywhere: its pool header, size word and link (the 56 bytes before it and the first word) are
+// asked for as soon as it becomes the head, so that a burst of requests does not wait for each
+// block in turn.
+void PrefetchCachedBlock(const void* block)
+{
+    if (block == nullptr)
+        return;
+    __builtin_prefetch((const char*)block - 56);
+    __builtin_prefetch(block);
+}
 
 // Rounds a padded request up to a multiple of 2^floor(log2(r / 32)): the rounded size then
 // starts a list of the pool heap exactly, so the search never skips a list for the low bits.
@@ -72,6 +85,7 @@ DynamicHeapAllocator<LLAllocator>::DynamicHeapAllocator(size_t poolIncrementSize
     , m_UseLocking(useLocking)
     , m_RequestedPoolSize(poolIncrementSize)
 {
+    m_ProfilerHeaderInFront = true;
 }
 
 template<class LLAllocator>
@@ -92,6 +106,7 @@ DynamicHeapAllocator<LLAllocator>::~DynamicHeapAllocator()
         }
         list->first = nullptr;
     }
+    MemoryProfiler::ForgetKnownHeaders();
 }
 
 template<class LLAllocator>
@@ -171,6 +186,7 @@ void DynamicHeapAllocator<LLAllocator>::ReleasePool(PoolList& list, PoolElement*
     }
     tlsf_destroy(pool->tlsfPool);
     LLAllocator::Free(pool->memoryBase);
+    MemoryProfiler::ForgetKnownHeaders();
     m_TotalReservedMemory -= pool->memorySize;
     LLAllocator::Free(pool);
 }
@@ -217,6 +233,7 @@ void* DynamicHeapAllocator<LLAllocator>::Allocate(size_t size, int align)
             {
                 UnpoisonHeapBlock(cached, sizeof(void*));
                 head = *(void**)cached;
+                PrefetchCachedBlock(head);
                 --pool->cachedCount[classSize / 16 - 1];
                 void* raw = AllocationHeader::GetRawPtr(cached);
                 const size_t blockSize = tlsf_block_size(raw);
@@ -253,6 +270,7 @@ void* DynamicHeapAllocator<LLAllocator>::AllocateFromPools(size_t size, int alig
         {
             UnpoisonHeapBlock(cached, sizeof(void*));
             pool->cachedBlocks[sizeClass] = *(void**)cached;
+            PrefetchCachedBlock(pool->cachedBlocks[sizeClass]);
             --pool->cachedCount[sizeClass];
             pool->cachedBytes -= tlsf_block_size(AllocationHeader::GetRawPtr(cached));
             raw = AllocationHeader::GetRawPtr(cached);
@@ -261,7 +279,7 @@ void* DynamicHeapAllocator<LLAllocator>::AllocateFromPools(size_t size, int alig
     }
     if (raw == nullptr && list.first != nullptr)
     {
-        raw = tlsf_malloc(list.first->tlsfPool, rawSize);
+        raw = rawSize <= kCachedBlockSizeMax ? TakeRun(list.first, rawSize) : tlsf_malloc(list.first->tlsfPool, rawSize);
         servingPool = list.first;
     }
 
@@ -334,6 +352,41 @@ typename DynamicHeapAllocator<LLAllocator>::LargeAllocation* DynamicHeapAllocato
         before = record;
     }
     return nullptr;
+}
+
+template<class LLAllocator>
+void* DynamicHeapAllocator<LLAllocator>::TakeRun(PoolElement* pool, size_t classSize)
+{
+    // A class whose cache is empty gets a run of blocks cut from the pool in one go, within the
+    // cache's bounds: a load or a burst of new objects then asks the pool heap once per run.
+    // A block of the smallest classes may have no room for the cache's link behind its header.
+    if (classSize < kRunClassSizeMin)
+        return tlsf_malloc(pool->tlsfPool, classSize);
+    const int sizeClass = (int)(classSize / 16) - 1;
+    const size_t roomInBytes = pool->memorySize / 16 > pool->cachedBytes ? pool->memorySize / 16 - pool->cachedBytes : 0;
+    int count = kRunLength;
+    if (count > kCachedBlocksPerClass - pool->cachedCount[sizeClass])
+        count = kCachedBlocksPerClass - pool->cachedCount[sizeClass];
+    if ((size_t)count > roomInBytes / classSize + 1)
+        count = (int)(roomInBytes / classSize) + 1;
+    void* blocks[kRunLength];
+    const int made = tlsf_malloc_run(pool->tlsfPool, classSize, blocks, count);
+    if (made == 0)
+        return nullptr;
+    for (int i = made - 1; i > 0; --i)
+    {
+        const size_t blockSize = tlsf_block_size(blocks[i]);
+        // Cut from free space, parts of which freed blocks left poisoned: cached, only the part
+        // behind the header is.
+        UnpoisonHeapBlock(blocks[i], blockSize);
+        void* user = AllocationHeader::AddHeaderAndFooter(blocks[i], 0, 16);
+        *(void**)user = pool->cachedBlocks[sizeClass];
+        pool->cachedBlocks[sizeClass] = user;
+        ++pool->cachedCount[sizeClass];
+        pool->cachedBytes += blockSize;
+        PoisonFreedHeapBlock(user, (const uint8_t*)blocks[i] + blockSize - (const uint8_t*)user);
+    }
+    return blocks[0];
 }
 
 template<class LLAllocator>
@@ -445,6 +498,7 @@ void DynamicHeapAllocator<LLAllocator>::DeallocateFromPools(void* ptr)
     }
 
     LLAllocator::Free(record->allocation);
+    MemoryProfiler::ForgetKnownHeaders();
     m_TotalReservedMemory -= record->size;
     {
         HeapLock listLock(m_DHAMutex);

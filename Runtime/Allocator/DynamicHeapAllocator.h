@@ -45,6 +45,9 @@ private:
     // A class holds enough blocks for a frame's batch of small objects freed together; the
     // bytes a pool's caches hold stay under a sixteenth of the pool whatever the counts.
     enum { kCachedBlockSizeMax = 1024, kCachedClassCount = kCachedBlockSizeMax / 16, kCachedBlocksPerClass = 2048 };
+    // Blocks cut at once for a small class whose cache is empty, from the smallest class whose
+    // every block has room for the cache's link after the largest header padding.
+    enum { kRunLength = 16, kRunClassSizeMin = 64 };
 
     struct PoolList;
     struct PoolElement
@@ -94,6 +97,8 @@ private:
     // the cached path stays a short call.
     __attribute__((noinline)) void* AllocateFromPools(size_t size, int align, size_t rawSize);
     __attribute__((noinline)) void DeallocateFromPools(void* ptr);
+    // A block of the class for the caller, and up to a run's worth more into the class's cache.
+    void* TakeRun(PoolElement* pool, size_t classSize);
     // True when the block went to its pool's cache instead of back to the pool heap.
     bool CacheBlock(PoolElement* pool, void* ptr);
     void FlushCachedBlocks(PoolElement* pool);

@@ -142,6 +142,48 @@ TEST(DynamicHeapAllocator, FreedSmallBlocksServeTheNextRequestsButHoldNoPoolOrSp
     EXPECT_EQ(heap.GetReservedSizeTotal(), 0u);
 }
 
+TEST(DynamicHeapAllocator, BurstsOfNewSmallBlocksKeepTheirDataAndAllGoBackWithTheLast)
+{
+    // New blocks of a class are cut from the pool several at a time; those not yet handed out
+    // wait in the class's cache and count as nothing.
+    struct Row { const char* name; bool locking; int align; size_t minSize; size_t sizeStep; };
+    const Row rows[] = {
+        { "one class, main heap", false, 16, 100, 0 },
+        { "one class, locking heap", true, 16, 100, 0 },
+        { "mixed classes and alignments", false, 32, 40, 24 },
+    };
+    for (const Row& row : rows)
+    {
+        Heap heap(256 * 1024, 1024, row.locking, "TEST_HEAP");
+        std::vector<void*> blocks;
+        std::vector<size_t> sizes;
+        size_t total = 0;
+        for (int i = 0; i < 600; ++i)
+        {
+            const size_t size = row.minSize + (size_t)(i % 7) * row.sizeStep;
+            void* block = heap.Allocate(size, row.align);
+            ASSERT_NE(block, nullptr) << row.name;
+            EXPECT_EQ((uintptr_t)block % (uintptr_t)row.align, 0u) << row.name;
+            Fill(block, size, (uint8_t)i);
+            blocks.push_back(block);
+            sizes.push_back(size);
+            total += size;
+        }
+        EXPECT_EQ(heap.GetAllocatedMemorySize(), total) << row.name;
+        EXPECT_EQ(heap.GetNumberOfAllocations(), 600) << row.name;
+        EXPECT_TRUE(heap.CheckIntegrity()) << row.name;
+        for (size_t i = 0; i < blocks.size(); ++i)
+            EXPECT_TRUE(Holds(blocks[i], sizes[i], (uint8_t)i)) << row.name << ", block " << i;
+        for (size_t i = 0; i < blocks.size(); i += 2)
+            heap.Deallocate(blocks[i]);
+        for (size_t i = 1; i < blocks.size(); i += 2)
+            heap.Deallocate(blocks[i]);
+        EXPECT_EQ(heap.GetPoolCount(true), 0) << row.name;
+        EXPECT_EQ(heap.GetReservedSizeTotal(), 0u) << row.name;
+        EXPECT_EQ(heap.GetAllocatedMemorySize(), 0u) << row.name;
+    }
+}
+
 TEST(DynamicHeapAllocator, PoolThatServesAfterTheFirstFailedMovesToTheFront)
 {
     const size_t poolSize = 64 * 1024;

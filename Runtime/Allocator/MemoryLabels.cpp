@@ -38,20 +38,18 @@ MemLabelId::MemLabelId(MemLabelIdentifier identifier, ProfilerAllocationHeader* 
 {
 }
 
-MemLabelId::MemLabelId(const MemLabelId& other)
-    : label(other.label)
-    , rootReference(copy_root_reference(other.rootReference))
+AllocationRootReference* MemLabelId::CopyReference(AllocationRootReference* reference)
 {
+    return copy_root_reference(reference);
 }
 
-MemLabelId& MemLabelId::operator=(const MemLabelId& other)
+void MemLabelId::AssignCounted(const MemLabelId& other)
 {
     // Take the new count before dropping the old one: other may share this reference.
     AllocationRootReference* reference = copy_root_reference(other.rootReference);
     release_root_reference(rootReference);
     label = other.label;
     rootReference = reference;
-    return *this;
 }
 
 void MemLabelId::ReleaseReference()

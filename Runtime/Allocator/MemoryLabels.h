@@ -27,13 +27,34 @@ struct MemLabelId
     constexpr MemLabelId() = default;
     constexpr explicit MemLabelId(MemLabelIdentifier identifier) : label(identifier) {}
     MemLabelId(MemLabelIdentifier identifier, ProfilerAllocationHeader* rootHeader);
-    MemLabelId(const MemLabelId& other);
-    MemLabelId& operator=(const MemLabelId& other);
-    ~MemLabelId() { ReleaseReference(); }
+    // Inline for the label without a reference, as labels are passed by value on every object's
+    // way in: only a reference is counted.
+    MemLabelId(const MemLabelId& other)
+        : label(other.label)
+        , rootReference(other.rootReference != nullptr ? CopyReference(other.rootReference) : nullptr)
+    {
+    }
+    MemLabelId& operator=(const MemLabelId& other)
+    {
+        if (rootReference == nullptr && other.rootReference == nullptr)
+            label = other.label;
+        else
+            AssignCounted(other);
+        return *this;
+    }
+    ~MemLabelId()
+    {
+        if (rootReference != nullptr)
+            ReleaseReference();
+    }
 
     void ReleaseReference();
     ProfilerAllocationHeader* GetRootHeader() const;
     void SetRootHeader(ProfilerAllocationHeader* rootHeader);
+
+private:
+    static AllocationRootReference* CopyReference(AllocationRootReference* reference);
+    void AssignCounted(const MemLabelId& other);
 };
 
 // One constant per fixed label; their identifiers are written by InitializeMemoryLabels.

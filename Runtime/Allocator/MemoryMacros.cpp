@@ -50,16 +50,16 @@ namespace
 // root and the current one: the constructor's allocations are charged to it.
 void* AllocateAsRoot(size_t size, const MemLabelId& label, int align, const char* file, int line)
 {
-    const bool pushed = push_allocation_root(nullptr, false);
-    void* ptr = malloc_internal(size, align, label, kAllocateOptionNone, file, line);
-    if (pushed)
-        pop_allocation_root();
     MemoryProfiler* profiler = MemoryProfiler::s_MemoryProfiler;
+    const bool pushed = profiler != nullptr && profiler->PushAllocationRootHeader(nullptr, false);
+    BaseAllocator* allocator = nullptr;
+    void* ptr = GetMemoryManager().Allocate(size, align, label, kAllocateOptionNone, file, line, allocator);
+    if (pushed)
+        profiler->PopAllocationRoot();
     if (ptr != nullptr && profiler != nullptr)
     {
-        MemoryManager& manager = GetMemoryManager();
-        profiler->RegisterRootAllocation(ptr, manager.GetAllocatorContainingPtr(ptr), nullptr, nullptr);
-        push_allocation_root(ptr, true);
+        // Pushed even for a block without a profiler header (as null): the caller pops it.
+        profiler->PushAllocationRootHeader(profiler->RegisterUnnamedRootAllocation(ptr, allocator), true);
     }
     return ptr;
 }

@@ -136,8 +136,11 @@ MemoryManager::MemoryManager()
     for (LabelInfo& info : m_AllocatorMap)
     {
         info.allocator = nullptr;
-        info.allocatedMemory.store(0, std::memory_order_relaxed);
-        info.numAllocs.store(0, std::memory_order_relaxed);
+        for (LabelCounts* counts : { &info.mainThread, &info.otherThreads })
+        {
+            counts->allocatedMemory.store(0, std::memory_order_relaxed);
+            counts->numAllocs.store(0, std::memory_order_relaxed);
+        }
         info.largestAlloc.store(0, std::memory_order_relaxed);
     }
 }
@@ -230,6 +233,16 @@ void MemoryManager::InitializeMainThreadAllocators()
     m_IsInitialized = true;
     m_IsActive = true;
     MemoryProfiler::StaticInitialize();
+}
+
+void MemoryManager::ServeEveryLabelFrom(BaseAllocator* allocator)
+{
+    if (m_IsInitialized || allocator == nullptr)
+        return;
+    AddCustomAllocator(allocator);
+    PointAllLabelsAt(allocator);
+    m_IsInitialized = true;
+    m_IsActive = true;
 }
 
 void MemoryManager::ThreadCleanup()
@@ -347,6 +360,18 @@ const char* MemoryManager::GetMemcatName(const MemLabelId& label)
 
 void* MemoryManager::Allocate(size_t size, int align, const MemLabelId& label, int allocateOptions, const char* file, int line)
 {
+    BaseAllocator* servedBy = nullptr;
+    return AllocateBlock(size, align, label, allocateOptions, file, line, servedBy);
+}
+
+void* MemoryManager::Allocate(size_t size, int align, const MemLabelId& label, int allocateOptions, const char* file, int line, BaseAllocator*& servedBy)
+{
+    return AllocateBlock(size, align, label, allocateOptions, file, line, servedBy);
+}
+
+inline void* MemoryManager::AllocateBlock(size_t size, int align, const MemLabelId& label, int allocateOptions, const char* file, int line, BaseAllocator*& servedBy)
+{
+    servedBy = nullptr;
     align = NormalizeAlignment(align);
     if (align == 0)
         return AllocateWithAllocator(nullptr, size, align, label, allocateOptions, file, line);
@@ -354,6 +379,8 @@ void* MemoryManager::Allocate(size_t size, int align, const MemLabelId& label, i
     {
         void* ptr = m_FallbackAllocator->Allocate(size, align);
         MemoryProfiler::InitAllocation(ptr, m_FallbackAllocator);
+        if (ptr != nullptr)
+            servedBy = m_FallbackAllocator;
         return ptr;
     }
 
@@ -363,15 +390,22 @@ void* MemoryManager::Allocate(size_t size, int align, const MemLabelId& label, i
         {
             void* ptr = m_TempAllocator->Allocate(size, align);
             if (ptr != nullptr)
+            {
+                servedBy = m_TempAllocator;
                 return ptr;
+            }
         }
-        return Allocate(size, align, kMemDefault, allocateOptions, file, line);
+        return AllocateBlock(size, align, kMemDefault, allocateOptions, file, line, servedBy);
     }
 
-    return AllocateWithAllocator(GetAllocator(label), size, align, label, allocateOptions, file, line);
+    BaseAllocator* allocator = GetAllocator(label);
+    void* ptr = AllocateWithAllocator(allocator, size, align, label, allocateOptions, file, line);
+    if (ptr != nullptr)
+        servedBy = allocator;
+    return ptr;
 }
 
-void* MemoryManager::AllocateWithAllocator(BaseAllocator* allocator, size_t size, int align, const MemLabelId& label, int allocateOptions, const char* file, int line)
+inline void* MemoryManager::AllocateWithAllocator(BaseAllocator* allocator, size_t size, int align, const MemLabelId& label, int allocateOptions, const char* file, int line)
 {
     void* ptr = allocator != nullptr ? allocator->Allocate(size, align) : nullptr;
     if (ptr == nullptr)
@@ -501,7 +535,21 @@ void MemoryManager::Deallocate(void* ptr)
     allocator->Deallocate(ptr);
 }
 
-void MemoryManager::RegisterAllocation(void* ptr, size_t size, BaseAllocator* allocator, const MemLabelId& label, const char* text, const char* file, int line)
+inline void MemoryManager::CountBlock(LabelInfo& info, size_t size, int sign)
+{
+    const size_t bytes = sign > 0 ? size : (size_t)0 - size;
+    if (Thread::CurrentThreadIsMainThread())
+    {
+        LabelCounts& counts = info.mainThread;
+        counts.allocatedMemory.store(counts.allocatedMemory.load(std::memory_order_relaxed) + bytes, std::memory_order_relaxed);
+        counts.numAllocs.store(counts.numAllocs.load(std::memory_order_relaxed) + sign, std::memory_order_relaxed);
+        return;
+    }
+    info.otherThreads.allocatedMemory.fetch_add(bytes, std::memory_order_relaxed);
+    info.otherThreads.numAllocs.fetch_add(sign, std::memory_order_relaxed);
+}
+
+inline void MemoryManager::RegisterAllocation(void* ptr, size_t size, BaseAllocator* allocator, const MemLabelId& label, const char* text, const char* file, int line)
 {
     MemoryProfiler* profiler = MemoryProfiler::s_MemoryProfiler;
     if (profiler == nullptr)
@@ -509,8 +557,7 @@ void MemoryManager::RegisterAllocation(void* ptr, size_t size, BaseAllocator* al
     if (label.label >= 0 && label.label < kMemLabelCount)
     {
         LabelInfo& info = m_AllocatorMap[label.label];
-        info.allocatedMemory.fetch_add(size, std::memory_order_relaxed);
-        info.numAllocs.fetch_add(1, std::memory_order_relaxed);
+        CountBlock(info, size, 1);
         size_t largest = info.largestAlloc.load(std::memory_order_relaxed);
         while (size > largest && !info.largestAlloc.compare_exchange_weak(largest, size, std::memory_order_relaxed))
         {
@@ -518,13 +565,16 @@ void MemoryManager::RegisterAllocation(void* ptr, size_t size, BaseAllocator* al
     }
     // The profiler writes the header in front of the block: an allocator without one (a custom
     // allocator may have none) keeps its blocks out of the profiler.
-    if (allocator == nullptr || allocator->GetProfilerHeader(ptr) != nullptr)
+    if (allocator == nullptr || allocator->GetProfilerHeaderOf(ptr) != nullptr)
         profiler->RegisterAllocation(ptr, label, file, line, size);
     if (m_LogAllocations && size >= m_LogAllocationsThreshold)
-    {
-        const size_t total = GetTotalAllocatedMemory();
-        printf_console("%s (%p): %11zu\tTotal: %.2fMB (%zu) in %s:%d\n", text, ptr, size, total / 1048576.0, total, file != nullptr ? file : "", line);
-    }
+        LogAllocation(text, ptr, size, file, line);
+}
+
+void MemoryManager::LogAllocation(const char* text, const void* ptr, size_t size, const char* file, int line) const
+{
+    const size_t total = GetTotalAllocatedMemory();
+    printf_console("%s (%p): %11zu\tTotal: %.2fMB (%zu) in %s:%d\n", text, ptr, size, total / 1048576.0, total, file != nullptr ? file : "", line);
 }
 
 ProfilerAllocationHeader* MemoryManager::RegisterDeallocation(void* ptr, BaseAllocator* allocator, const MemLabelId& label, const char* text)
@@ -535,9 +585,7 @@ ProfilerAllocationHeader* MemoryManager::RegisterDeallocation(void* ptr, BaseAll
     const size_t size = allocator->GetPtrSize(ptr);
     if (label.label >= 0 && label.label < kMemLabelCount)
     {
-        LabelInfo& info = m_AllocatorMap[label.label];
-        info.allocatedMemory.fetch_sub(size, std::memory_order_relaxed);
-        info.numAllocs.fetch_sub(1, std::memory_order_relaxed);
+        CountBlock(m_AllocatorMap[label.label], size, -1);
     }
     ProfilerAllocationHeader* rootHeader = nullptr;
     profiler->UnregisterAllocation(ptr, allocator, size, &rootHeader, label);
@@ -584,12 +632,18 @@ size_t MemoryManager::GetTotalProfilerMemory() const
 
 size_t MemoryManager::GetAllocatedMemory(const MemLabelId& label) const
 {
-    return label.label >= 0 && label.label < kMemLabelCount ? m_AllocatorMap[label.label].allocatedMemory.load(std::memory_order_relaxed) : 0;
+    if (label.label < 0 || label.label >= kMemLabelCount)
+        return 0;
+    const LabelInfo& info = m_AllocatorMap[label.label];
+    return info.mainThread.allocatedMemory.load(std::memory_order_relaxed) + info.otherThreads.allocatedMemory.load(std::memory_order_relaxed);
 }
 
 int MemoryManager::GetAllocCount(const MemLabelId& label) const
 {
-    return label.label >= 0 && label.label < kMemLabelCount ? m_AllocatorMap[label.label].numAllocs.load(std::memory_order_relaxed) : 0;
+    if (label.label < 0 || label.label >= kMemLabelCount)
+        return 0;
+    const LabelInfo& info = m_AllocatorMap[label.label];
+    return info.mainThread.numAllocs.load(std::memory_order_relaxed) + info.otherThreads.numAllocs.load(std::memory_order_relaxed);
 }
 
 size_t MemoryManager::GetLargestAlloc(const MemLabelId& label) const

@@ -31,6 +31,10 @@ public:
     // The manager is never torn down: blocks may be freed after every other destructor ran.
     static void StaticDestroy() {}
     void InitializeMainThreadAllocators();
+    // In place of StaticInitialize, for measuring the engine against another heap in the same
+    // program: every label is served by `allocator` (kept as a custom allocator, so that
+    // ownership queries find it), with no temporary stacks and no memory profiler.
+    void ServeEveryLabelFrom(BaseAllocator* allocator);
     // Gives the calling thread its temporary stack (0: 512 KB on the main thread, 64 KB on
     // others); on the main thread the first call also sets up the allocators.
     void ThreadInitialize(size_t stackSize = 0);
@@ -46,6 +50,9 @@ public:
     void RemoveCustomAllocator(BaseAllocator* allocator);
 
     void* Allocate(size_t size, int align, const MemLabelId& label, int allocateOptions = 0, const char* file = nullptr, int line = 0);
+    // As Allocate, also naming the allocator that served the block (null with the block), so
+    // that a caller making it a root need not search for its owner.
+    void* Allocate(size_t size, int align, const MemLabelId& label, int allocateOptions, const char* file, int line, BaseAllocator*& servedBy);
     void* Reallocate(void* ptr, size_t size, int align, const MemLabelId& label, int allocateOptions = 0, const char* file = nullptr, int line = 0);
     void Deallocate(void* ptr, const MemLabelId& label);
     void Deallocate(void* ptr);
@@ -94,14 +101,26 @@ public:
     static size_t GetRegisteredGfxDriverMemory();
 
 private:
+    // The counts are split by thread: the main thread, which makes most blocks, changes its own
+    // with plain stores (no locked instruction per block), the others theirs atomically; a
+    // label's figure is the sum (modulo 2^64: a block may be freed on another thread than made).
+    struct LabelCounts
+    {
+        std::atomic<size_t> allocatedMemory;
+        std::atomic<int> numAllocs;
+    };
     struct LabelInfo
     {
         BaseAllocator* allocator;
-        std::atomic<size_t> allocatedMemory;
-        std::atomic<int> numAllocs;
+        LabelCounts mainThread;
+        LabelCounts otherThreads;
         std::atomic<size_t> largestAlloc;
     };
+    static void CountBlock(LabelInfo& info, size_t size, int sign);
+    // Kept out of the allocation path, which only tests whether logging is on.
+    __attribute__((noinline, cold)) void LogAllocation(const char* text, const void* ptr, size_t size, const char* file, int line) const;
 
+    void* AllocateBlock(size_t size, int align, const MemLabelId& label, int allocateOptions, const char* file, int line, BaseAllocator*& servedBy);
     void* AllocateWithAllocator(BaseAllocator* allocator, size_t size, int align, const MemLabelId& label, int allocateOptions, const char* file, int line);
     void PointAllLabelsAt(BaseAllocator* allocator);
 

@@ -336,6 +336,35 @@ void* tlsf_malloc(tlsf_t tlsf, size_t size)
     return BlockPrepareUsed(control, BlockLocateFree(control, adjusted), adjusted);
 }
 
+int tlsf_malloc_run(tlsf_t tlsf, size_t size, void** blocks, int count)
+{
+    Control* control = (Control*)tlsf;
+    const size_t adjusted = AdjustRequestSize(size);
+    if (adjusted == 0 || count < 1)
+        return 0;
+    // The whole run if a free block holds it, else as many as the first fitting block holds.
+    const size_t stride = adjusted + kBlockOverhead;
+    const size_t runSize = (size_t)count * stride - kBlockOverhead;
+    BlockHeader* block = runSize < kBlockSizeMax ? BlockLocateFree(control, runSize) : nullptr;
+    if (block == nullptr)
+        block = BlockLocateFree(control, adjusted);
+    if (block == nullptr)
+        return 0;
+    int made = 0;
+    while (made < count - 1 && BlockSize(block) >= stride + adjusted)
+    {
+        // Cut the block at the front; the rest stays out of the free lists until the run ends.
+        BlockHeader* remaining = BlockSplit(block, adjusted);
+        LinkNext(block);
+        SetPrevFree(remaining);
+        MarkAsUsed(block);
+        blocks[made++] = BlockToPtr(block);
+        block = remaining;
+    }
+    blocks[made++] = BlockPrepareUsed(control, block, adjusted);
+    return made;
+}
+
 void tlsf_free(tlsf_t tlsf, void* ptr)
 {
     if (ptr == nullptr)

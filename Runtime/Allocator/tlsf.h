@@ -21,6 +21,10 @@ enum
 tlsf_t tlsf_create(void* memory, size_t bytes);
 void tlsf_destroy(tlsf_t tlsf);
 void* tlsf_malloc(tlsf_t tlsf, size_t size);
+// Up to `count` blocks of `size` bytes cut one after the other from one free block, with one
+// search and one free-list insertion for the whole run; answers how many were made (0 when not
+// even one fits). The blocks are ordinary used blocks: each is freed on its own.
+int tlsf_malloc_run(tlsf_t tlsf, size_t size, void** blocks, int count);
 void tlsf_free(tlsf_t tlsf, void* ptr);
 void* tlsf_realloc(tlsf_t tlsf, void* ptr, size_t size);
 void tlsf_walk_heap(tlsf_t tlsf, tlsf_walker walker, void* user);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -108,6 +109,61 @@ TEST_F(TlsfPool, FreedNeighboursMergeBackIntoOneBlock)
     const Walk after = WalkHeap();
     EXPECT_EQ(after.freeBlocks, 1);
     EXPECT_EQ(after.largestFree, whole);
+    EXPECT_EQ(tlsf_check_heap(m_Heap), 0);
+}
+
+TEST_F(TlsfPool, RunCutsDisjointBlocksThatEachFreeOnTheirOwn)
+{
+    const size_t whole = WalkHeap().largestFree;
+    // A hole of three blocks' room before the rest of the pool: the run takes a block that
+    // holds all of it, not the first that holds one.
+    void* before = tlsf_malloc(m_Heap, 3 * 104);
+    void* fence = tlsf_malloc(m_Heap, 64);
+    tlsf_free(m_Heap, before);
+    void* blocks[16] = {};
+    ASSERT_EQ(tlsf_malloc_run(m_Heap, 100, blocks, 16), 16);
+    std::vector<uint8_t*> sorted;
+    for (void* block : blocks)
+    {
+        ASSERT_NE(block, nullptr);
+        EXPECT_GE(tlsf_block_size(block), 100u);
+        memset(block, 0xab, tlsf_block_size(block));
+        sorted.push_back((uint8_t*)block);
+    }
+    std::sort(sorted.begin(), sorted.end());
+    for (size_t i = 1; i < sorted.size(); ++i)
+        EXPECT_GE(sorted[i], sorted[i - 1] + tlsf_block_size(sorted[i - 1])) << "block " << i << " overlaps the one before";
+    EXPECT_EQ(tlsf_check_heap(m_Heap), 0);
+    EXPECT_EQ(WalkHeap().usedBlocks, 17);
+
+    // Freed in an order unlike the cut, they merge back with the rest of the pool.
+    const int order[16] = { 5, 0, 15, 7, 1, 14, 2, 13, 3, 12, 4, 11, 6, 10, 8, 9 };
+    for (int i : order)
+        tlsf_free(m_Heap, blocks[i]);
+    tlsf_free(m_Heap, fence);
+    EXPECT_EQ(tlsf_check_heap(m_Heap), 0);
+    const Walk after = WalkHeap();
+    EXPECT_EQ(after.freeBlocks, 1);
+    EXPECT_EQ(after.largestFree, whole);
+}
+
+TEST_F(TlsfPool, RunInAFullPoolMakesWhatFitsOrNothing)
+{
+    std::vector<void*> filler;
+    while (void* block = tlsf_malloc(m_Heap, 4096))
+        filler.push_back(block);
+    // What is left holds fewer blocks than asked for, or none.
+    void* blocks[16] = {};
+    const int made = tlsf_malloc_run(m_Heap, 512, blocks, 16);
+    EXPECT_LT(made, 16);
+    for (int i = 0; i < made; ++i)
+        EXPECT_NE(blocks[i], nullptr);
+    EXPECT_EQ(tlsf_check_heap(m_Heap), 0);
+    while (tlsf_malloc_run(m_Heap, 512, blocks, 16) > 0)
+    {
+    }
+    EXPECT_EQ(tlsf_malloc_run(m_Heap, 512, blocks, 16), 0);
+    EXPECT_EQ(tlsf_malloc_run(m_Heap, 0, blocks, 16), 0);
     EXPECT_EQ(tlsf_check_heap(m_Heap), 0);
 }
 

@@ -28,7 +28,8 @@ AnimationClip* ProduceClip()
 
 struct ClipReadBenchmarkData
 {
-    dynamic_array<uint8_t> bytes { kMemTempAlloc };
+    // Kept for the whole run: not temporary memory, which must go back in the order it came.
+    dynamic_array<uint8_t> bytes { kMemAnimation };
 
     ClipReadBenchmarkData()
     {

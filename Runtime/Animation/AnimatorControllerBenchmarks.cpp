@@ -76,7 +76,8 @@ kinetra::animation::ControllerConstant* BuildConstant(kinetra::memory::Allocator
 
 struct ControllerReadBenchmarkData
 {
-    dynamic_array<uint8_t> bytes { kMemTempAlloc };
+    // Kept for the whole run: not temporary memory, which must go back in the order it came.
+    dynamic_array<uint8_t> bytes { kMemAnimation };
 
     ControllerReadBenchmarkData()
     {

@@ -870,8 +870,10 @@ void GameObject::SendMessageAny(const MessageIdentifier& message, MessageData& d
             ++i;
             continue;
         }
-        bool dropped;
-        Component* component = ResolveComponentAtIndex(i, dropped);
+        // A loaded entry, as almost every one is, without the call.
+        bool dropped = false;
+        const ImmediatePtr<Component>& entry = m_Component[i].second;
+        Component* component = entry.IsLoaded() ? static_cast<Component*>(entry) : ResolveComponentAtIndex(i, dropped);
         if (dropped)
             continue;
         if (component != nullptr)

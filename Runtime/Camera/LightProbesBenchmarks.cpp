@@ -58,7 +58,9 @@ struct MovingRenderers
 
 const LightProbeData& GridOf(int cubes)
 {
-    static LightProbeData small(kMemTempAlloc), large(kMemTempAlloc);
+    // Kept for the whole run, as the light probe asset keeps its data: not temporary memory,
+    // which must go back in the order it came.
+    static LightProbeData small(kMemRenderer), large(kMemRenderer);
     LightProbeData& data = cubes <= 5 ? small : large;
     if (data.tetrahedra.empty())
         LightProbesTest::BuildGrid(data, cubes, cubes, cubes);

@@ -141,10 +141,31 @@ void PrefetchObject(const T* object)
         __builtin_prefetch(reinterpret_cast<const void*>(line));
 }
 
-// How many bodies ahead of the one written the write-back asks for its objects, and for what
-// those lead to.
+// How many bodies ahead of the one written the write-back asks for its objects, for what those
+// lead to, and for the components that those list.
 const size_t kWriteBackFarAhead = 16;
 const size_t kWriteBackNearAhead = 8;
+const size_t kWriteBackNearestAhead = 4;
+
+// The components besides the body that hear a write-back's change message (a renderer marking
+// its bounds): each lies elsewhere in memory, and thousands do not stay in the caches.
+void PrefetchTransformListeners(Korva::GameObject& gameObject, const MessageHandler& handler)
+{
+    const int messageID = kTransformChanged.messageID;
+    for (const Korva::GameObject::ComponentPair& entry : gameObject.GetComponentContainerInternal())
+    {
+        if (entry.first == kRigidbodyClassID || !entry.second.IsLoaded() || !handler.HasMessageCallback(messageID, entry.first))
+            continue;
+        const Object::RTTI* rtti = Object::ClassIDToRTTI(entry.first);
+        const Korva::Component* component = entry.second;
+        if (component == nullptr || rtti == nullptr)
+            continue;
+        const uintptr_t first = reinterpret_cast<uintptr_t>(component) & ~(uintptr_t)63;
+        const uintptr_t last = reinterpret_cast<uintptr_t>(component) + (size_t)rtti->size - 1;
+        for (uintptr_t line = first; line <= last; line += 64)
+            __builtin_prefetch(reinterpret_cast<const void*>(line));
+    }
+}
 
 // Whether the transform-change message of a write-back would reach no receiver but the awake
 // dynamic body itself, which ignores it while the step writes: a Transform without children whose
@@ -812,6 +833,8 @@ void PhysicsManager::FixedUpdate()
             if (near.gameObject != nullptr)
                 __builtin_prefetch(near.gameObject->GetComponentContainerInternal().data());
         }
+        if (handler != nullptr && i + kWriteBackNearestAhead < count && order[i + kWriteBackNearestAhead].gameObject != nullptr)
+            PrefetchTransformListeners(*order[i + kWriteBackNearestAhead].gameObject, *handler);
         Rigidbody& body = *order[i].body;
         if (body.GetWriteBackPass() == pass)
             continue;

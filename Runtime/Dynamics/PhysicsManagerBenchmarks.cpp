@@ -1,12 +1,16 @@
 // One fixed step of 250, 1000 and 4000 boxes resting on the ground, against the same boxes stepped
-// with Bullet directly (one stepSimulation, reading every transform), without reports. Twice: boxes that
-// are bare kit shapes on a plane, through the physics manager's simulate, fetch and write-back of
-// the Transforms with their change messages; and BoxColliders on a static BoxCollider floor,
-// each game object with a component that counts "OnCollisionStay" (every actor in report group 2,
-// every resting pair reported each step), which adds the contact recording and the dispatch of
-// two messages per box. The bodies never sleep, so that every iteration steps the same resting contacts.
-// Then one box spawned into each of those scenes and destroyed again. Each runs in a child
-// process: the kit's block pools keep their peak, and the figures moved with what ran before.
+// with Bullet directly (one stepSimulation, reading every transform), without reports. The boxes
+// come in two kinds of scene: bare kit shapes on a plane, and BoxColliders on a static BoxCollider
+// floor, each game object with a component that counts "OnCollisionStay" (every actor in report
+// group 2, every resting pair reported each step), which adds the contact recording and the
+// dispatch of two messages per box. Each kind is stepped twice through the physics manager's
+// simulate, fetch and write-back of the Transforms: once with the box's body, shape and counter
+// alone, whose Transform change has no receiver but the body (the write-back's shortcut sends it
+// no message), and once with a MeshFilter and a MeshRenderer on each box, as every box a player
+// sees has, which hear the change message of every write-back. The bodies never sleep, so that
+// every iteration steps the same resting contacts. Then one box spawned into each of those
+// scenes and destroyed again. Each runs in a child process: the kit's block pools keep their
+// peak, and the figures moved with what ran before.
 #include "Runtime/Dynamics/PhysicsManager.h"
 
 #include <benchmark/benchmark.h>
@@ -27,6 +31,9 @@
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Dynamics/BoxCollider.h"
 #include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Filters/Mesh/MeshFilter.h"
+#include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/TimeManager.h"
@@ -102,13 +109,27 @@ void StartClassesWithCounter()
     Korva::GameObject::InitializeMessageHandlers();
 }
 
+// The unit cube that every rendered box shows.
+Mesh* MakeCubeMesh()
+{
+    Mesh* mesh = static_cast<Mesh*>(Object::Produce(kMeshClassID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread));
+    mesh->Reset();
+    Vector3f corners[8];
+    for (int i = 0; i < 8; ++i)
+        corners[i] = Vector3f((i & 1) ? kBoxHalfSize : -kBoxHalfSize, (i & 2) ? kBoxHalfSize : -kBoxHalfSize, (i & 4) ? kBoxHalfSize : -kBoxHalfSize);
+    const uint16_t indices[36] = { 0, 2, 1, 1, 2, 3, 4, 5, 6, 5, 7, 6, 0, 1, 4, 1, 5, 4, 2, 6, 3, 3, 6, 7, 0, 4, 2, 2, 4, 6, 1, 3, 5, 3, 7, 5 };
+    mesh->SetVertices(corners, 8);
+    mesh->SetIndices(indices, 36, 0, kPrimitiveTriangles);
+    return mesh;
+}
+
 // The engine's classes, a physics manager and a time manager, made for the run and taken down,
 // and the boxes on the ground: bare kit shapes on a plane, or BoxColliders with a counter each
-// on a BoxCollider floor.
+// on a BoxCollider floor; rendered boxes also have a MeshFilter and a MeshRenderer.
 class PhysicsWorldForBenchmark
 {
 public:
-    PhysicsWorldForBenchmark(bool colliders, int boxCount)
+    PhysicsWorldForBenchmark(bool colliders, int boxCount, bool rendered = false)
     {
         if (colliders)
             StartClassesWithCounter();
@@ -156,6 +177,13 @@ public:
                 body->GetActor()->createShape(box);
                 body->UpdateMassDistribution();
             }
+            if (rendered)
+            {
+                if (m_Cube == nullptr)
+                    m_Cube = MakeCubeMesh();
+                AddResetComponentForTest<MeshFilter>(*gameObject, kMeshFilterClassID)->SetSharedMesh(m_Cube);
+                AddResetComponentForTest<MeshRenderer>(*gameObject, kMeshRendererClassID);
+            }
             m_GameObjects.push_back(gameObject);
         }
     }
@@ -164,6 +192,8 @@ public:
     {
         for (Korva::GameObject* gameObject : m_GameObjects)
             DestroyObjectHighLevel(gameObject);
+        if (m_Cube != nullptr)
+            DestroySingleObject(m_Cube);
         if (GetDynamicsScene() != nullptr && m_Ground != nullptr)
             GetDynamicsScene()->releaseActor(*m_Ground);
         SetManagerPtrInContext(ManagerContext::kPhysicsManager, nullptr);
@@ -181,13 +211,14 @@ private:
     TimeManager* m_Time = nullptr;
     PhysicsManager* m_Physics = nullptr;
     NxActor* m_Ground = nullptr;
+    Mesh* m_Cube = nullptr;
     std::vector<Korva::GameObject*> m_GameObjects;
 };
 
-void StepBoxesWithManager(benchmark::State& state, bool colliders)
+void StepBoxesWithManager(benchmark::State& state, bool colliders, bool rendered = false)
 {
     const int boxCount = (int)state.range(0);
-    PhysicsWorldForBenchmark world(colliders, boxCount);
+    PhysicsWorldForBenchmark world(colliders, boxCount, rendered);
     for (int i = 0; i < 10; ++i)
         world.Physics().FixedUpdate();
     CollisionStayCounter::s_Received = 0;
@@ -200,7 +231,10 @@ void StepBoxesWithManager(benchmark::State& state, bool colliders)
 }
 
 // The boxes on the ground in a world of Bullet's own, as a game calling Bullet directly makes
-// them: one box shape for all.
+// them: one box shape for all, and the physical values the manager's bodies have, so that both
+// worlds step the same motion: friction 0.6 where a box touches the ground (the manager's default
+// material, whose frictions the kit averages; Bullet multiplies the two bodies' frictions) and
+// angular damping 0.05 (a Rigidbody's default angular drag).
 class BulletBoxes
 {
 public:
@@ -214,6 +248,7 @@ public:
         // The manager's default solver iteration count, so that both solve alike.
         m_World.getSolverInfo().m_numIterations = PhysicsManager::kDefaultSolverIterationCount;
         m_Ground.setWorldTransform(btTransform(btQuaternion::getIdentity(), groundOrigin));
+        m_Ground.setFriction(1.0f);
         m_World.addRigidBody(&m_Ground);
         m_BoxShape.calculateLocalInertia(1.0f, m_Inertia);
         for (int i = 0; i < boxCount; ++i)
@@ -234,6 +269,8 @@ public:
     {
         btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, &m_BoxShape, m_Inertia);
         info.m_startWorldTransform.setOrigin(btVector3(position.x, position.y, position.z));
+        info.m_friction = 0.6f;
+        info.m_angularDamping = 0.05f;
         btRigidBody* box = new btRigidBody(info);
         box->setActivationState(DISABLE_DEACTIVATION);
         return box;
@@ -293,6 +330,18 @@ void PhysicsFixedStepReportingBoxes_Manager(benchmark::State& state)
     StepBoxesWithManager(state, true);
 }
 benchmark::internal::Benchmark* const kPhysicsFixedStepReportingBoxes_ManagerRegistration = BenchmarkIsolation::RegisterInChildProcess("PhysicsFixedStepReportingBoxes_Manager", &PhysicsFixedStepReportingBoxes_Manager, 1)->Arg(250)->Arg(1000)->Arg(4000)->Unit(benchmark::kMicrosecond);
+
+void PhysicsFixedStepRenderedBoxes_Manager(benchmark::State& state)
+{
+    StepBoxesWithManager(state, false, true);
+}
+benchmark::internal::Benchmark* const kPhysicsFixedStepRenderedBoxes_ManagerRegistration = BenchmarkIsolation::RegisterInChildProcess("PhysicsFixedStepRenderedBoxes_Manager", &PhysicsFixedStepRenderedBoxes_Manager, 1)->Arg(250)->Arg(1000)->Arg(4000)->Unit(benchmark::kMicrosecond);
+
+void PhysicsFixedStepRenderedReportingBoxes_Manager(benchmark::State& state)
+{
+    StepBoxesWithManager(state, true, true);
+}
+benchmark::internal::Benchmark* const kPhysicsFixedStepRenderedReportingBoxes_ManagerRegistration = BenchmarkIsolation::RegisterInChildProcess("PhysicsFixedStepRenderedReportingBoxes_Manager", &PhysicsFixedStepRenderedReportingBoxes_Manager, 1)->Arg(250)->Arg(1000)->Arg(4000)->Unit(benchmark::kMicrosecond);
 
 void PhysicsFixedStepReportingBoxes_BulletDirect(benchmark::State& state)
 {

@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/HierarchyWalkStack.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/BaseClasses/ObjectDestroyCount.h"
 #include "Runtime/BaseClasses/StoredFieldChecks.h"
 #include "Runtime/BaseClasses/TransferRedirects.h"
 #include "Runtime/Math/Matrix3x3.h"
@@ -856,12 +857,14 @@ bool Transform::NotifyOne(int mask, bool first, size_t& handlerRuns)
     if (!notify && !parentChanged)
         return true;
     const int instanceID = GetInstanceID();
+    // The map is asked whether this transform lives only when a handler let some object go.
+    const uint32_t destroys = GetObjectDestroyCount();
     if (notify)
     {
         MessageData data = MessageData::Int(mask);
         gameObject->SendMessageAny(kTransformChanged, data);
         ++handlerRuns;
-        if (!TransformStillLives(this, instanceID))
+        if (GetObjectDestroyCount() != destroys && !TransformStillLives(this, instanceID))
             return false;
     }
     // After the message: the handlers see the change before the active state follows it.
@@ -869,7 +872,7 @@ bool Transform::NotifyOne(int mask, bool first, size_t& handlerRuns)
     {
         gameObject->TransformParentHasChanged();
         ++handlerRuns;
-        if (!TransformStillLives(this, instanceID))
+        if (GetObjectDestroyCount() != destroys && !TransformStillLives(this, instanceID))
             return false;
     }
     return true;

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <unistd.h>
 #include <thread>
 #include <vector>
 
@@ -35,7 +36,8 @@ std::string WritePlainAssetFile(const char* name, int objectCount, PlainAsset& v
         value.m_Count = i;
         builder.AddValue(i, PlainAsset::kClassID, "PlainAsset", value);
     }
-    const std::string path = std::string(P_tmpdir) + "/" + name;
+    // Named for this process: another benchmark program may be writing its own at the same time.
+    const std::string path = std::string(P_tmpdir) + "/" + std::to_string(getpid()) + "-" + name;
     builder.WriteToFile(path);
     return path;
 }

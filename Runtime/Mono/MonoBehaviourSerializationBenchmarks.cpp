@@ -40,7 +40,8 @@ struct ScriptRuntime
     MonoClass* holderClass = nullptr;
     MonoObject* holder = nullptr;
     uint32_t holderHandle = 0;
-    dynamic_array<uint8_t> bytes { kMemTempAlloc };
+    // Kept for the whole run: not temporary memory, which must go back in the order it came.
+    dynamic_array<uint8_t> bytes { kMemMono };
 
     ScriptRuntime()
     {

@@ -21,22 +21,6 @@ namespace
 {
 typedef std::basic_string<char, std::char_traits<char>, stl_allocator<char, kMemMemoryProfilerStringId, 16> > ProfilerString;
 
-struct RootStack
-{
-    ProfilerAllocationHeader** entries;
-    int count;
-    int capacity;
-};
-
-thread_local RootStack* s_RootStack = nullptr;
-thread_local int s_InsideBookkeeping = 0;
-
-struct BookkeepingScope
-{
-    BookkeepingScope() { ++s_InsideBookkeeping; }
-    ~BookkeepingScope() { --s_InsideBookkeeping; }
-};
-
 ProfilerAllocationHeader* HeaderOf(void* ptr) { return (ProfilerAllocationHeader*)((char*)ptr - MemoryProfiler::GetHeaderSize()); }
 
 ProfilerAllocationHeader* OwnerRoot(const ProfilerAllocationHeader* header)
@@ -64,6 +48,15 @@ struct MemoryProfiler::NamedRootTable
 struct MemoryProfiler::RelatedIDTable
 {
     std::map<size_t, size_t, std::less<size_t>, stl_allocator<std::pair<const size_t, size_t>, kMemMemoryProfilerId> > bytes;
+};
+
+constinit thread_local MemoryProfiler::ThreadState MemoryProfiler::s_ThreadState = {};
+std::atomic<uint64_t> MemoryProfiler::s_KnownHeadersEpoch { 0 };
+
+struct MemoryProfiler::BookkeepingScope
+{
+    BookkeepingScope() { ++s_ThreadState.insideBookkeeping; }
+    ~BookkeepingScope() { --s_ThreadState.insideBookkeeping; }
 };
 
 MemoryProfiler::MemoryProfiler()
@@ -139,25 +132,11 @@ void MemoryProfiler::UnlinkFromRoot(ProfilerAllocationHeader* header)
     header->owner = 0;
 }
 
-void MemoryProfiler::RegisterAllocation(void* ptr, const MemLabelId& label, const char*, int, size_t size)
+void MemoryProfiler::ChargeToRoot(ProfilerAllocationHeader* header, const MemLabelId& label)
 {
-    if (ptr == nullptr)
-        return;
-    ProfilerAllocationHeader* header = HeaderOf(ptr);
-    header->prev = nullptr;
-    header->next = nullptr;
-    header->size = size;
-    header->owner = 0;
-    if (s_InsideBookkeeping != 0)
-        return;
-
-    ProfilerAllocationHeader* root = label.rootReference != nullptr ? label.rootReference->rootHeader : GetCurrentRootHeader();
-    if (root == nullptr)
-        return;
     std::lock_guard<std::mutex> lock(m_Mutex);
-    // Read again under the lock: the referenced root may have been freed meanwhile.
-    if (label.rootReference != nullptr)
-        root = label.rootReference->rootHeader;
+    // Read under the lock: the referenced root may have been freed meanwhile.
+    ProfilerAllocationHeader* root = label.rootReference != nullptr ? label.rootReference->rootHeader : GetCurrentRootHeader();
     if (root != nullptr)
         LinkToRoot(header, root);
 }
@@ -166,9 +145,9 @@ void MemoryProfiler::UnregisterAllocation(void* ptr, BaseAllocator* allocator, s
 {
     if (outRootHeader != nullptr)
         *outRootHeader = nullptr;
-    if (ptr == nullptr || s_InsideBookkeeping != 0)
+    if (ptr == nullptr || s_ThreadState.insideBookkeeping != 0)
         return;
-    ProfilerAllocationHeader* header = allocator != nullptr ? allocator->GetProfilerHeader(ptr) : HeaderOf(ptr);
+    ProfilerAllocationHeader* header = allocator != nullptr ? allocator->GetProfilerHeaderOf(ptr) : HeaderOf(ptr);
     if (header == nullptr)
         return;
 
@@ -257,24 +236,24 @@ void MemoryProfiler::GetRootAllocationInfos(dynamic_array<RootAllocationInfo>& i
     }
 }
 
-void MemoryProfiler::RegisterRootAllocation(void* ptr, BaseAllocator* allocator, const char* areaName, const char* objectName)
+ProfilerAllocationHeader* MemoryProfiler::RegisterRootAllocation(void* ptr, BaseAllocator* allocator, const char* areaName, const char* objectName)
 {
     if (ptr == nullptr || allocator == nullptr)
-        return;
-    ProfilerAllocationHeader* header = allocator->GetProfilerHeader(ptr);
+        return nullptr;
+    ProfilerAllocationHeader* header = allocator->GetProfilerHeaderOf(ptr);
     if (header == nullptr)
-        return;
+        return nullptr;
 
-    BookkeepingScope bookkeeping;
     if (areaName != nullptr)
     {
+        BookkeepingScope bookkeeping;
         std::lock_guard<std::mutex> lock(m_Mutex);
         if (m_NamedRoots == nullptr)
             m_NamedRoots = KORVA_NEW(NamedRootTable, kMemMemoryProfiler)();
         if (m_NamedRoots->roots.find(header) != m_NamedRoots->roots.end())
         {
             ErrorString("Registered allocation root already exists");
-            return;
+            return header;
         }
         NamedRootTable::Names& names = m_NamedRoots->roots[header];
         names.areaName = areaName;
@@ -282,88 +261,104 @@ void MemoryProfiler::RegisterRootAllocation(void* ptr, BaseAllocator* allocator,
             names.objectName = objectName;
     }
 
+    // The root's shared reference is made when a label first asks for it: most roots (every
+    // loaded object) are never named by a label, and a load should not pay a record per object.
     AllocationRootReference* reference = ReferenceOf(header);
-    if (reference == nullptr)
-    {
-        reference = (AllocationRootReference*)malloc_internal(sizeof(AllocationRootReference), 16, kMemProfiler, kAllocateOptionNone, __FILE__, __LINE__);
-        if (reference != nullptr)
-        {
-            new (&reference->count) std::atomic<int>(1);
-            reference->rootHeader = header;
-        }
-    }
 
-    std::lock_guard<std::mutex> lock(m_Mutex);
-    if (!IsRoot(header))
-    {
-        // A block charged to another root stops counting there once it is a root itself.
-        UnlinkFromRoot(header);
-        header->prev = nullptr;
-        header->next = nullptr;
-    }
     const uintptr_t namedTag = (areaName != nullptr || (header->owner & kNamedRootTag) != 0) ? kNamedRootTag : 0;
-    header->owner = (uintptr_t)reference | kRootTag | namedTag;
+    if (header->owner == 0)
+    {
+        // A block charged to nobody is in no list: no other thread reaches its header.
+        header->owner = (uintptr_t)reference | kRootTag | namedTag;
+    }
+    else
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        if (!IsRoot(header))
+        {
+            // A block charged to another root stops counting there once it is a root itself.
+            UnlinkFromRoot(header);
+            header->prev = nullptr;
+            header->next = nullptr;
+        }
+        header->owner = (uintptr_t)reference | kRootTag | namedTag;
+    }
+    if (allocator->IsProfilerHeaderInFront())
+        Remember(s_ThreadState.registeredRoot, ptr, header);
+    return header;
 }
 
-bool MemoryProfiler::PushAllocationRoot(const void* root, bool forcePush)
+bool MemoryProfiler::PushSearchedRoot(const void* root, bool forcePush)
 {
-    ProfilerAllocationHeader* header = nullptr;
-    if (root != nullptr)
-    {
-        BaseAllocator* allocator = GetMemoryManager().GetAllocatorContainingPtr(root);
-        header = allocator != nullptr ? allocator->GetProfilerHeader(root) : nullptr;
-    }
+    BaseAllocator* allocator = GetMemoryManager().GetAllocatorContainingPtr(root);
+    ProfilerAllocationHeader* header = allocator != nullptr ? allocator->GetProfilerHeaderOf(root) : nullptr;
+    if (header != nullptr && allocator->IsProfilerHeaderInFront())
+        Remember(s_ThreadState.searchedRoot, root, header);
+    return PushAllocationRootHeader(header, forcePush);
+}
 
-    RootStack* stack = s_RootStack;
-    if (stack == nullptr)
+bool MemoryProfiler::PushOntoFullStack(ProfilerAllocationHeader* header)
+{
+    ThreadState& thread = s_ThreadState;
+    BookkeepingScope bookkeeping;
+    if (thread.rootStack == nullptr)
     {
         if (header == nullptr)
             return false; // an empty stack already means no current root
-        BookkeepingScope bookkeeping;
-        stack = (RootStack*)malloc_internal(sizeof(RootStack), 16, kMemProfiler, kAllocateOptionNone, __FILE__, __LINE__);
-        if (stack == nullptr)
-            return false;
         // Objects nest deeper on the thread that loads and constructs most of them.
         const int capacity = std::this_thread::get_id() == m_CreatingThread ? 20 : 10;
-        stack->entries = (ProfilerAllocationHeader**)malloc_internal((size_t)capacity * sizeof(ProfilerAllocationHeader*), 16, kMemProfiler, kAllocateOptionNone, __FILE__, __LINE__);
-        stack->count = 0;
-        stack->capacity = stack->entries != nullptr ? capacity : 0;
-        s_RootStack = stack;
+        thread.rootStack = (ProfilerAllocationHeader**)malloc_internal((size_t)capacity * sizeof(ProfilerAllocationHeader*), 16, kMemProfiler, kAllocateOptionNone, __FILE__, __LINE__);
+        if (thread.rootStack == nullptr)
+            return false;
+        thread.rootCount = 0;
+        thread.rootCapacity = capacity;
     }
-
-    if (!forcePush && stack->count > 0 && stack->entries[stack->count - 1] == header)
-        return false;
-    if (stack->count == stack->capacity)
+    else
     {
-        BookkeepingScope bookkeeping;
-        const int capacity = stack->capacity > 0 ? stack->capacity * 2 : 10;
-        ProfilerAllocationHeader** entries = (ProfilerAllocationHeader**)realloc_internal(stack->entries, (size_t)capacity * sizeof(ProfilerAllocationHeader*), 16, kMemProfiler, kAllocateOptionNone, __FILE__, __LINE__);
+        const int capacity = thread.rootCapacity * 2;
+        ProfilerAllocationHeader** entries = (ProfilerAllocationHeader**)realloc_internal(thread.rootStack, (size_t)capacity * sizeof(ProfilerAllocationHeader*), 16, kMemProfiler, kAllocateOptionNone, __FILE__, __LINE__);
         if (entries == nullptr)
             return false;
-        stack->entries = entries;
-        stack->capacity = capacity;
+        thread.rootStack = entries;
+        thread.rootCapacity = capacity;
     }
-    stack->entries[stack->count++] = header;
+    thread.rootStack[thread.rootCount++] = header;
     return true;
-}
-
-void MemoryProfiler::PopAllocationRoot()
-{
-    RootStack* stack = s_RootStack;
-    if (stack != nullptr && stack->count > 0)
-        --stack->count;
-}
-
-ProfilerAllocationHeader* MemoryProfiler::GetCurrentRootHeader() const
-{
-    const RootStack* stack = s_RootStack;
-    return stack != nullptr && stack->count > 0 ? stack->entries[stack->count - 1] : nullptr;
 }
 
 AllocationRootReference* MemoryProfiler::GetRootReferenceFromHeader(ProfilerAllocationHeader* header) const
 {
-    if (header == nullptr || s_InsideBookkeeping != 0)
+    if (header == nullptr || s_ThreadState.insideBookkeeping != 0)
         return nullptr;
+    if (AllocationRootReference* reference = ReferenceOf(header))
+        return copy_root_reference(reference);
+    if (!IsRoot(header))
+        return nullptr;
+
+    // The first label to name this root makes its reference: one count for the root, one for
+    // the caller. Made outside the lock (the allocation takes heap locks), installed under it.
+    AllocationRootReference* made = nullptr;
+    {
+        BookkeepingScope bookkeeping;
+        made = (AllocationRootReference*)malloc_internal(sizeof(AllocationRootReference), 16, kMemProfiler, kAllocateOptionNone, __FILE__, __LINE__);
+    }
+    if (made == nullptr)
+        return nullptr;
+    new (&made->count) std::atomic<int>(2);
+    made->rootHeader = header;
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        if (IsRoot(header) && ReferenceOf(header) == nullptr)
+        {
+            header->owner |= (uintptr_t)made;
+            return made;
+        }
+    }
+    // Another thread made it first, or the root was freed meanwhile.
+    {
+        BookkeepingScope bookkeeping;
+        free_alloc_internal(made, kMemProfiler);
+    }
     return copy_root_reference(ReferenceOf(header));
 }
 
@@ -393,18 +388,20 @@ void MemoryProfiler::TransferOwnership(void* ptr, BaseAllocator* allocator, Prof
 
 void MemoryProfiler::ThreadCleanup()
 {
-    RootStack* stack = s_RootStack;
-    if (stack == nullptr)
+    ThreadState& thread = s_ThreadState;
+    ProfilerAllocationHeader** entries = thread.rootStack;
+    if (entries == nullptr)
         return;
-    s_RootStack = nullptr;
+    thread.rootStack = nullptr;
+    thread.rootCount = 0;
+    thread.rootCapacity = 0;
     BookkeepingScope bookkeeping;
-    free_alloc_internal(stack->entries, kMemProfiler);
-    free_alloc_internal(stack, kMemProfiler);
+    free_alloc_internal(entries, kMemProfiler);
 }
 
 int MemoryProfiler::GetRootStackCapacity()
 {
-    return s_RootStack != nullptr ? s_RootStack->capacity : 0;
+    return s_ThreadState.rootCapacity;
 }
 
 void MemoryProfiler::RegisterMemoryToID(size_t id, size_t size)

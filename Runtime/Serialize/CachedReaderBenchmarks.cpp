@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "Runtime/Serialize/FileCacherRead.h"
@@ -76,7 +77,8 @@ dynamic_array<uint8_t> Serialize(T& value)
 
 std::string WriteFile(const char* name, const dynamic_array<uint8_t>& bytes)
 {
-    const std::string path = std::string("/tmp/") + name;
+    // Named for this process: another benchmark program may be writing its own at the same time.
+    const std::string path = std::string("/tmp/") + std::to_string(getpid()) + "-" + name;
     FILE* file = fopen(path.c_str(), "wb");
     if (file != nullptr)
     {

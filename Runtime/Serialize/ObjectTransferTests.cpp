@@ -293,14 +293,19 @@ TEST_F(ObjectTransfer, FileReferencesResolveRelativeToTheFileBeingRead)
         EXPECT_EQ(SerializeTest::ToVector(out), std::vector<uint8_t>(16, 0));
     }
 
-    // Outside the reading of a file a stored reference reads as null, with an error.
+    // Outside the reading of a file a stored reference reads as null, with one error for the
+    // cause however many references and objects are read that way.
     SerializeTest::LogCapture log;
     References outside;
     outside.m_Texture = 1234;
     bytes.assign(stored.begin(), stored.end());
     EXPECT_TRUE(SerializeTest::ReadFromBytes<false>(outside, bytes, kTransferFileReferences));
     EXPECT_EQ(outside.m_Texture.GetInstanceID(), 0);
-    EXPECT_EQ(log.Count("outside the reading of a file"), 2);
+    References again;
+    again.m_Texture = 1234;
+    EXPECT_TRUE(SerializeTest::ReadFromBytes<false>(again, bytes, kTransferFileReferences));
+    EXPECT_EQ(again.m_Texture.GetInstanceID(), 0);
+    EXPECT_EQ(log.Count("outside the reading of a file"), 1);
 }
 
 TEST_F(ObjectTransfer, ImmediatePointerThatWasReadResolvesOnFirstUse)

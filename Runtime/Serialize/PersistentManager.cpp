@@ -296,7 +296,10 @@ void PersistentManager::LocalSerializedObjectIdentifierToInstanceIDInternal(cons
     PROFILER_AUTO(gIDRemappingProfile, nullptr);
     if (m_ReadingFileStack.empty())
     {
-        ErrorString("A file reference was read outside the reading of a file; it reads as a null reference.");
+        // Every reference of every object read this way has the one cause: said once.
+        if (!m_ReportedReferenceOutsideFile)
+            ErrorString("A file reference was read outside the reading of a file; it reads as a null reference.");
+        m_ReportedReferenceOutsideFile = true;
         instanceID = 0;
         return;
     }

@@ -288,6 +288,7 @@ private:
     std::vector<PathRemap, stl_allocator<PathRemap, kMemSerializationId> > m_PathRemaps;
     int m_ReadCacheBlockCount;
     std::deque<int32_t, stl_allocator<int32_t, kMemSerializationId> > m_ReadingFileStack;
+    bool m_ReportedReferenceOutsideFile = false;
     PathSet m_MemoryAndCachedPaths;
     Mutex m_MemoryAndCachedPathsMutex;
     Mutex m_Mutex;

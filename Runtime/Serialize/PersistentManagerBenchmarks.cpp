@@ -4,12 +4,15 @@
 // iterations, is parsing the same objects from the same open file into one object that exists
 // already: what loading adds to it (making the objects, their IDs, the queue, registering and
 // waking them) is the counter load_per_parse. Each runs in a child process: the registry that
-// earlier benchmarks leave changes the cost of registering and unloading.
+// earlier benchmarks leave changes the cost of registering and unloading. The main-thread load
+// runs once more on the C library's heap, the baseline of the player's heaps and of the memory
+// profiler's charging.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "Runtime/BaseClasses/Object.h"
@@ -46,7 +49,8 @@ struct LoadingBenchmarkData
             value.m_Count = i;
             builder.AddValue(i, PlainAsset::kClassID, "PlainAsset", value);
         }
-        path = std::string(P_tmpdir) + "/KorvaPersistentManagerBenchmark.assets";
+        // Named for this process: another benchmark program may be writing its own at the same time.
+        path = std::string(P_tmpdir) + "/KorvaPersistentManagerBenchmark-" + std::to_string(getpid()) + ".assets";
         builder.WriteToFile(path);
     }
     ~LoadingBenchmarkData() { std::remove(path.c_str()); }
@@ -133,6 +137,7 @@ void PersistentManager_Load10000Objects_MainThread(benchmark::State& state)
     TimeLoadAgainstParse(state, path, [&path]() { GetPersistentManager().LoadFileCompletely(path); });
 }
 benchmark::internal::Benchmark* const kPersistentManager_Load10000Objects_MainThreadRegistration = BenchmarkIsolation::RegisterInChildProcess("PersistentManager_Load10000Objects_MainThread", &PersistentManager_Load10000Objects_MainThread)->UseManualTime()->Unit(benchmark::kMillisecond);
+benchmark::internal::Benchmark* const kPersistentManager_Load10000Objects_MainThreadOnTheCLibraryHeapRegistration = BenchmarkIsolation::RegisterInChildProcess("PersistentManager_Load10000Objects_MainThreadOnTheCLibraryHeap", &PersistentManager_Load10000Objects_MainThread, 0, true)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void PersistentManager_Load10000Objects_BackgroundThreadAndIntegration(benchmark::State& state)
 {

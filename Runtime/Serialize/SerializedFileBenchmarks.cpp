@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Serialize/SerializedFileTestObjects.h"
 #include "Tools/DataFolderBuilder/DataFileBuilder.h"
@@ -41,11 +42,23 @@ struct PlainAssetVersion2
     }
 };
 
+// The file is a heap block, as the persistent manager's files are: a read pushes its file as the
+// allocation root, and a root the heaps do not hold is searched for at every push. The bytes stay
+// for the whole run: not temporary memory, which must go back in the order it came.
 struct BenchmarkFile
 {
-    dynamic_array<uint8_t> bytes { kMemTempAlloc };
+    dynamic_array<uint8_t> bytes { kMemSerialization };
     std::vector<uint8_t*> blocks;
-    SerializedFile file;
+    SerializedFile& file = *KORVA_NEW(SerializedFile, kMemSerialization)();
+
+    BenchmarkFile() = default;
+    BenchmarkFile(const BenchmarkFile&) = delete;
+    BenchmarkFile& operator=(const BenchmarkFile&) = delete;
+    ~BenchmarkFile()
+    {
+        SerializedFile* owned = &file;
+        KORVA_DELETE(owned, kMemSerialization);
+    }
 
     template<class T>
     void Build(T& value)
@@ -63,9 +76,10 @@ struct BenchmarkFile
     }
 };
 
+// The files are built and read with the benchmark's own reference converter, installed only
+// while it works: what other benchmarks left installed (the persistent manager) is put back.
 struct BenchmarkData
 {
-    TestReferenceConverter converter;
     BenchmarkFile fast;
     BenchmarkFile tolerant;
 
@@ -77,6 +91,7 @@ struct BenchmarkData
             Object::InitializeAllClasses();
         }
         InitializeStdConverters();
+        TestReferenceConverter converter;
         PlainAsset current(kMemBaseObject, kCreateWithoutLock);
         current.m_Values = { 1, 2, 3 };
         fast.Build(current);
@@ -93,6 +108,7 @@ BenchmarkData& GetBenchmarkData()
 
 void ReadEveryObject(benchmark::State& state, BenchmarkFile& data, bool expectTolerant)
 {
+    TestReferenceConverter converter;
     // The run's own object: other benchmarks destroy what they find in the registry.
     PlainAsset* target = static_cast<PlainAsset*>(Object::Produce(PlainAsset::kClassID, 0, kMemBaseObject, kCreateOnMainThread));
     for (auto _ : state)

@@ -18,7 +18,8 @@ struct LargeTerrain
 {
     TerrainData* source = nullptr;
     TerrainData* target = nullptr;
-    dynamic_array<uint8_t> bytes {kMemTempAlloc};
+    // Kept for the whole run: not temporary memory, which must go back in the order it came.
+    dynamic_array<uint8_t> bytes {kMemTerrain};
 
     LargeTerrain()
     {

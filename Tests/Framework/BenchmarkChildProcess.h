@@ -36,6 +36,9 @@ namespace BenchmarkIsolation
 {
 // Set in the child, which runs the benchmark itself.
 inline const char* const kChildVariable = "KORVA_BENCHMARK_CHILD";
+// Set in a child whose engine allocations go to the C library's heap (BenchmarkMain.cpp): the
+// baseline of the player's own heaps.
+inline const char* const kCLibraryHeapVariable = "KORVA_BENCHMARK_C_LIBRARY_HEAP";
 
 // One benchmark's figures as the child's JSON report states them.
 struct ChildReport
@@ -147,7 +150,7 @@ inline std::vector<std::string> TimingFlags()
 
 // Runs the benchmark `name` in a child process of this program; false with `failure` set when
 // the child did not report. The child's output goes to a file, printed on failure.
-inline bool RunChild(const std::string& name, ChildReport* report, std::string* failure)
+inline bool RunChild(const std::string& name, ChildReport* report, std::string* failure, bool onCLibraryHeap = false)
 {
     char folder[] = "/tmp/KorvaBenchmarkChild-XXXXXX";
     if (mkdtemp(folder) == nullptr)
@@ -160,11 +163,11 @@ inline bool RunChild(const std::string& name, ChildReport* report, std::string* 
 
     std::vector<std::string> environment;
     for (char** variable = environ; *variable != nullptr; ++variable)
-        if (strncmp(*variable, kChildVariable, strlen(kChildVariable)) != 0)
+        if (strncmp(*variable, kChildVariable, strlen(kChildVariable)) != 0 && strncmp(*variable, kCLibraryHeapVariable, strlen(kCLibraryHeapVariable)) != 0)
             environment.push_back(*variable);
-    std::string childVariable = kChildVariable;
-    childVariable.append("=1");
-    environment.push_back(childVariable);
+    environment.push_back(Joined({ kChildVariable, "=1" }));
+    if (onCLibraryHeap)
+        environment.push_back(Joined({ kCLibraryHeapVariable, "=1" }));
     std::vector<char*> environmentPointers;
     for (std::string& variable : environment)
         environmentPointers.push_back(&variable[0]);
@@ -213,11 +216,11 @@ inline bool RunChild(const std::string& name, ChildReport* report, std::string* 
 }
 
 // The parent's side: one child run, whose time per iteration the one iteration reports.
-inline void ReportChildRun(benchmark::State& state, const std::string& name)
+inline void ReportChildRun(benchmark::State& state, const std::string& name, bool onCLibraryHeap = false)
 {
     ChildReport report;
     std::string failure;
-    if (!RunChild(name, &report, &failure))
+    if (!RunChild(name, &report, &failure, onCLibraryHeap))
     {
         state.SkipWithError(failure.c_str());
         return;
@@ -244,18 +247,19 @@ inline void ReportChildRun(benchmark::State& state, const std::string& name)
 // Registers `body` under `name`. In the benchmark program it runs in a child process; in that
 // child (which the variable marks) it is registered as itself. Arguments added to the returned
 // registration apply to both; with `argumentCount` arguments per instance, each instance runs in
-// a child of its own, filtered to its name and arguments.
+// a child of its own, filtered to its name and arguments. With `onCLibraryHeap` the child's
+// engine allocations all go to the C library's heap, without the memory profiler.
 template<class Body>
-benchmark::internal::Benchmark* RegisterInChildProcess(const char* name, Body body, int argumentCount = 0)
+benchmark::internal::Benchmark* RegisterInChildProcess(const char* name, Body body, int argumentCount = 0, bool onCLibraryHeap = false)
 {
     if (getenv(kChildVariable) != nullptr)
         return benchmark::RegisterBenchmark(name, body);
     const std::string benchmarkName = name;
-    return benchmark::RegisterBenchmark(name, [benchmarkName, argumentCount](benchmark::State& state) {
+    return benchmark::RegisterBenchmark(name, [benchmarkName, argumentCount, onCLibraryHeap](benchmark::State& state) {
         std::string instanceName = benchmarkName;
         for (int argument = 0; argument < argumentCount; ++argument)
             instanceName += "/" + std::to_string(state.range(argument));
-        ReportChildRun(state, instanceName);
+        ReportChildRun(state, instanceName, onCLibraryHeap);
     })
         ->Iterations(1)
         ->UseManualTime();

@@ -61,7 +61,9 @@ struct LoopWorld
 {
     DiscardingDevice device;
     Camera* camera = nullptr;
-    CullResults cull;
+    // The visible nodes of every frame. A run culls into a CullResults of its own: culling
+    // results are temporary memory, which must not outlive the run that made it.
+    dynamic_array<VisibleNode> nodes { kMemRenderer };
     std::vector<std::unique_ptr<BenchRenderer> > renderers;
     bool ready = false;
 
@@ -100,7 +102,7 @@ struct LoopWorld
         std::uniform_real_distribution<float> depth(1.0f, 200.0f);
         std::uniform_int_distribution<int> slots(1, 3);
         std::uniform_int_distribution<int> pick(0, kMaterialCount - 1);
-        cull.nodes.reserve(kNodeCount);
+        nodes.reserve(kNodeCount);
         for (int i = 0; i < kNodeCount; ++i)
         {
             renderers.push_back(std::make_unique<BenchRenderer>());
@@ -109,7 +111,7 @@ struct LoopWorld
             for (int s = 0; s < count; ++s)
                 renderer.materials.push_back(PPtr<Korva::Material>(materials[(size_t)pick(random)]));
             const Vector3f position(inside(random), inside(random), depth(random));
-            VisibleNode& node = cull.nodes.emplace_back();
+            VisibleNode& node = nodes.emplace_back();
             node.renderer = &renderer;
             node.worldMatrix.SetTranslate(position);
             node.worldAABB = AABB(position, Vector3f(1.0f, 1.0f, 1.0f));
@@ -137,14 +139,16 @@ void RenderLoop_ForwardFrame(benchmark::State& state)
         return;
     }
     SetGfxDevice(&world.device);
+    CullResults cull;
+    cull.nodes.assign(world.nodes.begin(), world.nodes.end());
     RenderLoop& loop = *world.camera->GetRenderLoop();
-    DoRenderLoop(loop, kRenderPathForward, world.cull);
+    DoRenderLoop(loop, kRenderPathForward, cull);
     const void* kept[5] = { loop.opaqueObjects.data(), loop.transparentObjects.data(), loop.forwardLoop->coldData.data(), loop.forwardLoop->lightData.data(),
         loop.forwardLoop->passes.data() };
     int regrown = 0;
     for (auto _ : state)
     {
-        DoRenderLoop(loop, kRenderPathForward, world.cull);
+        DoRenderLoop(loop, kRenderPathForward, cull);
         const void* now[5] = { loop.opaqueObjects.data(), loop.transparentObjects.data(), loop.forwardLoop->coldData.data(), loop.forwardLoop->lightData.data(),
             loop.forwardLoop->passes.data() };
         for (int i = 0; i < 5; ++i)
@@ -170,7 +174,7 @@ void RenderLoop_PlainLoopBaseline(benchmark::State& state)
     SetGfxDevice(&world.device);
     for (auto _ : state)
     {
-        for (const VisibleNode& node : world.cull.nodes)
+        for (const VisibleNode& node : world.nodes)
         {
             BaseRenderer& renderer = *node.renderer;
             for (int slot = 0; slot < renderer.GetMaterialCount(); ++slot)

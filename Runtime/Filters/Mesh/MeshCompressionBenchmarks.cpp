@@ -30,7 +30,8 @@ struct StoredMesh
 {
     Mesh* mesh = nullptr;
     Mesh* target = nullptr;
-    dynamic_array<uint8_t> stored { kMemTempAlloc };
+    // Kept for the whole run: not temporary memory, which must go back in the order it came.
+    dynamic_array<uint8_t> stored { kMemGeometry };
     std::vector<uint8_t> rawGeometry;
 
     StoredMesh()
