@@ -36,6 +36,7 @@
 #include "Runtime/Physics2D/PolygonCollider2D.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Tests/Framework/TestGameManagers.h"
 #include "Tools/DataFolderBuilder/DataFileBuilder.h"
 
 class Physics2DFixture : public GameObjectFixture
@@ -46,20 +47,15 @@ protected:
     void SetUp() override
     {
         GameObjectFixture::SetUp();
-        m_Time = static_cast<TimeManager*>(CreateGameManager(kTimeManagerClassID));
-        SetManagerPtrInContext(ManagerContext::kTimeManager, m_Time);
-        m_Time->SetFixedDeltaTime(kFixedStep);
-        m_Settings = static_cast<Physics2DSettings*>(CreateGameManager(kPhysics2DSettingsClassID));
-        SetManagerPtrInContext(ManagerContext::kPhysics2DSettings, m_Settings);
+        m_Time = InstallTimeManagerForTest(kFixedStep);
+        m_Settings = InstallGameManagerForTest<Physics2DSettings>(ManagerContext::kPhysics2DSettings, kPhysics2DSettingsClassID);
     }
 
     void TearDown() override
     {
         DestroyCreatedObjectsCollidersFirst();
-        SetManagerPtrInContext(ManagerContext::kPhysics2DSettings, nullptr);
-        DestroySingleObject(m_Settings);
-        SetManagerPtrInContext(ManagerContext::kTimeManager, nullptr);
-        DestroySingleObject(m_Time);
+        RemoveGameManagerForTest(ManagerContext::kPhysics2DSettings, m_Settings);
+        RemoveGameManagerForTest(ManagerContext::kTimeManager, m_Time);
         GameObjectFixture::TearDown();
     }
 
