@@ -27,10 +27,7 @@ uint32_t Hash(const char* text)
 
 MonoClass* AnimatedClass()
 {
-    static MonoImage* s_Image = nullptr;
-    if (s_Image == nullptr)
-        s_Image = MonoTestEnvironment::OpenTestImage("AnimationEventScripts.dll");
-    return s_Image != nullptr ? mono_class_from_name(s_Image, "AnimationEventScripts", "Animated") : nullptr;
+    return MonoTestEnvironment::TestClass(MonoTestEnvironment::TestImage("AnimationEventScripts.dll"), "AnimationEventScripts", "Animated");
 }
 
 class GenericBindingScript : public testing::Test
