@@ -38,6 +38,7 @@
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Tests/Framework/TestGameManagers.h"
 #include "Tools/DataFolderBuilder/DataFileBuilder.h"
+#include "Tools/DataFolderBuilder/DataFileLoadTest.h"
 
 class Physics2DFixture : public GameObjectFixture
 {
@@ -237,26 +238,13 @@ protected:
             EXPECT_TRUE(ObjectTransferTest::ReadWithTree(*read, ObjectTransferTest::GenerateObjectTree(written), bytes));
             check(*read, "tolerant");
         }
-        for (bool bigEndian : { false, true })
-        {
-            const std::string what = bigEndian ? "data file, big-endian" : "data file, little-endian";
-            DataFileOptions options;
-            options.bigEndian = bigEndian;
-            DataFileBuilder builder(options);
-            builder.AddObject(1, written);
-            const std::string pathText = testing::TempDir() + written.GetClassName() + "_" + std::to_string(getpid()) + "_" + std::to_string(bigEndian) + ".assets";
-            ASSERT_TRUE(builder.WriteToFile(pathText)) << what;
-            const KorvaStr path(pathText.c_str());
-            T* read = dynamic_instanceID_cast<T*>(GetPersistentManager().GetInstanceIDFromPathAndFileID(path, 1));
+        CheckLoadedFromDataFiles<T>(written, written.GetClassName(), [&](auto load, const std::string& byteOrder) {
+            const std::string what = "data file, " + byteOrder;
+            T* read = load();
             EXPECT_NE(read, nullptr) << what;
             if (read != nullptr)
-            {
                 check(*read, what);
-                UnloadObject(read);
-            }
-            GetPersistentManager().UnloadStream(path);
-            std::remove(pathText.c_str());
-        }
+        });
     }
 
     TimeManager* m_Time = nullptr;
