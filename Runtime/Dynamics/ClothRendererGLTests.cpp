@@ -46,7 +46,7 @@ protected:
         for (Korva::GameObject* gameObject : m_Objects)
             DestroyObjectHighLevel(gameObject);
         m_Objects.clear();
-        m_Made.DestroyAll();
+        m_Made.DestroySceneObjects();
         RemoveGameManagerForTest(ManagerContext::kPhysicsManager, m_Physics);
         RemoveGameManagerForTest(ManagerContext::kTimeManager, m_Time);
         StopRendererClassesForTest();

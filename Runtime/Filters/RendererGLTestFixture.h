@@ -1,8 +1,9 @@
 // The test fixture of renderers drawn through meshes on the OpenGL device: the mesh test's device
 // with the engine's classes started for renderers, and the objects the test makes. A derived
-// TearDown destroys what it made (DestroyMade) and stops the classes while the device lives.
+// TearDown destroys what it made (m_Made) and stops the classes while the device lives.
 #pragma once
 
+#include "Runtime/Camera/TestSceneObjects.h"
 #include "Runtime/Filters/RendererClassesTestSetup.h"
 #include "Runtime/GfxDevice/opengl/MeshGLTestFixture.h"
 
@@ -27,7 +28,7 @@ protected:
 
     bool ClassesStarted() const { return m_ClassesStarted; }
 
-    MadeObjectsForTest m_Made;
+    TestSceneObjects m_Made;
 
 private:
     bool m_ClassesStarted = false;

@@ -11,6 +11,7 @@
 #include "Runtime/BaseClasses/EngineClassesTestSetup.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/Camera/TestSceneObjects.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Filters/SpriteRenderer.h"
 #include "Runtime/Filters/ObjectRenderSetup.h"
@@ -51,7 +52,7 @@ protected:
     {
         if (m_Skipped)
             return;
-        m_Made.DestroyAll();
+        m_Made.DestroySceneObjects();
         m_Resources.Unload();
         DestroyAllShadersForTest();
         device->UnbindObjects();
@@ -68,7 +69,7 @@ protected:
 
     Korva::GameObject* MakeGameObject(const char* name, const Vector3f& position)
     {
-        return m_Made.MakeTransformed(name, position)->GetGameObjectPtr();
+        return m_Made.MakeGameObject(name, position);
     }
 
     // A 4 x 4 texture, point-sampled, its left two columns in one colour and its right two in
@@ -113,7 +114,7 @@ protected:
 
     Korva::Material* material = nullptr;
     DefaultSpriteResourcesFile m_Resources;
-    MadeObjectsForTest m_Made;
+    TestSceneObjects m_Made;
 };
 }
 

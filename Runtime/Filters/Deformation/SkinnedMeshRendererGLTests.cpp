@@ -43,7 +43,7 @@ protected:
         if (m_Skipped)
             return;
         // The renderer gives its buffer back while the device lives.
-        m_Made.DestroyAll();
+        m_Made.DestroySceneObjects();
         DestroyIdentityTransformForTest();
         DestroyJobScheduler();
         Object::CleanupAllClasses();
@@ -53,7 +53,7 @@ protected:
 
     Transform* MakeTransformedObject(const char* name, const Vector3f& position)
     {
-        return m_Made.MakeTransformed(name, position);
+        return m_Made.MakeGameObject(name, position)->GetComponentT<Transform>();
     }
 
     Mesh* MakeRedBar()

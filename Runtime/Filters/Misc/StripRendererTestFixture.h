@@ -28,13 +28,7 @@ protected:
     // A camera at the origin on a game object of its own, current for the render manager.
     Camera* MakeCurrentCamera()
     {
-        Korva::GameObject* gameObject = MakeGameObject("camera");
-        Transform* transform = Make<Transform>(kTransformClassID);
-        transform->Reset();
-        gameObject->AddComponentInternal(transform);
-        Camera* camera = Make<Camera>(kCameraClassID);
-        camera->Reset();
-        gameObject->AddComponentInternal(camera);
+        Camera* camera = MakeCameraObject("camera");
         GetRenderManager().SetCurrentCamera(camera->GetInstanceID());
         return camera;
     }
