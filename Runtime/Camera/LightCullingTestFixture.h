@@ -9,6 +9,7 @@
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraObjectsTestFixture.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/CullingParameters.h"
 #include "Runtime/Camera/Light.h"
@@ -25,7 +26,7 @@
 #include "Tests/Framework/RecordingGfxDevice.h"
 #include "Tools/DataFolderBuilder/DataFileBuilder.h"
 
-class LightCullingFixture : public RendererFixture
+class LightCullingFixture : public WithCameraObjects<RendererFixture>
 {
 protected:
     void SetUp() override

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/GameObjectTestFixture.h"
-#include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/Scene.h"
@@ -122,20 +121,6 @@ protected:
         if (activate)
             gameObject->Activate();
         return renderer;
-    }
-
-    // A reset camera on a game object of its own with a reset Transform at the origin, looking
-    // along +z.
-    Camera* MakeCameraObject(const char* name)
-    {
-        Korva::GameObject* gameObject = MakeGameObject(name);
-        Transform* transform = Make<Transform>(kTransformClassID);
-        transform->Reset();
-        gameObject->AddComponentInternal(transform);
-        Camera* camera = Make<Camera>(kCameraClassID);
-        camera->Reset();
-        gameObject->AddComponentInternal(camera);
-        return camera;
     }
 
     VisibilityListener* Listen(Renderer& renderer)

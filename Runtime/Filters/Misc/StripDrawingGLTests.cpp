@@ -7,6 +7,7 @@
 
 #include "PlatformDependent/Linux/GraphicsContextEGL.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/CameraObjectsTestFixture.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Filters/Misc/LineRenderer.h"
@@ -22,7 +23,7 @@ namespace
 {
 const int kStripViewSize = 64;
 
-class StripDrawingGL : public RendererFixture
+class StripDrawingGL : public WithCameraObjects<RendererFixture>
 {
 protected:
     void SetUp() override

@@ -4,13 +4,14 @@
 #pragma once
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraObjectsTestFixture.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Filters/RendererTestFixture.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/Graphics/Transform.h"
 
 template<class Device>
-class StripRendererTest : public RendererFixture
+class StripRendererTest : public WithCameraObjects<RendererFixture>
 {
 protected:
     void SetUp() override
