@@ -16,6 +16,7 @@
 #include "Runtime/Misc/PreloadData.h"
 #include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Tools/DataFolderBuilder/DataFileBuilder.h"
+#include "Tools/DataFolderBuilder/ScriptedGameData.h"
 #include "Tools/DataFolderBuilder/StoredMaterial.h"
 
 namespace
@@ -50,19 +51,7 @@ int AddRoot(DataFileBuilder& builder, int firstPathID, const char* name, const V
         gameObject->AddComponentInternal(behaviour);
     }
     gameObject->Activate();
-    int pathID = firstPathID;
-    builder.MapInstanceID(gameObject->GetInstanceID(), 0, pathID++);
-    builder.MapInstanceID(transform->GetInstanceID(), 0, pathID++);
-    for (Korva::Component* component : components)
-        builder.MapInstanceID(component->GetInstanceID(), 0, pathID++);
-    if (behaviour != nullptr)
-        builder.MapInstanceID(behaviour->GetInstanceID(), 0, pathID);
-
-    pathID = firstPathID;
-    builder.AddObject(pathID++, *gameObject);
-    builder.AddObject(pathID++, *transform);
-    for (Korva::Component* component : components)
-        builder.AddObject(pathID++, *component);
+    int pathID = AddGameObjectForWriting(builder, firstPathID, *gameObject, *transform, components, behaviour);
     if (behaviour != nullptr)
     {
         StoredScriptComponent stored;

@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Runtime/Allocator/MemoryMacros.h"
@@ -18,6 +19,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/ComponentRequirement.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/TimeManager.h"
@@ -122,6 +124,13 @@ inline MonoObject* CallScriptCase(MonoClass* klass, const char* className, const
     return exception != nullptr ? nullptr : result;
 }
 
+// The text a test script's static method returns; empty when it returned null or the call failed.
+inline std::string CallScriptCaseText(MonoClass* klass, const char* className, const char* method, std::vector<void*> arguments)
+{
+    MonoObject* text = CallScriptCase(klass, className, method, std::move(arguments));
+    return text != nullptr ? MonoStringToCpp(reinterpret_cast<MonoString*>(text)) : std::string();
+}
+
 // Calls a static method of the binding test scripts.
 inline MonoObject* CallBindingCase(const char* className, const char* method, std::initializer_list<void*> arguments = {})
 {
@@ -137,6 +146,24 @@ inline int CallBindingCaseInt(const char* className, const char* method, std::in
 {
     MonoObject* boxed = CallBindingCase(className, method, arguments);
     return boxed != nullptr ? *static_cast<int*>(mono_object_unbox(boxed)) : 0;
+}
+
+// An active game object with a reset Transform, named unless name is null. The game object goes
+// to the end of made and the Transform to the front, so that destroying made in order takes the
+// Transform first.
+inline Korva::GameObject& MakeActiveTestGameObject(const char* name, std::vector<Object*>& made)
+{
+    Korva::GameObject* gameObject = static_cast<Korva::GameObject*>(Object::Produce(kGameObjectClassID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread));
+    gameObject->Reset();
+    if (name != nullptr)
+        gameObject->SetName(name);
+    made.push_back(gameObject);
+    Transform* transform = static_cast<Transform*>(Object::Produce(kTransformClassID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread));
+    transform->Reset();
+    gameObject->AddComponentInternal(transform);
+    made.insert(made.begin(), transform);
+    gameObject->Activate();
+    return *gameObject;
 }
 
 // A script component of a test script class, added as a game adds it. Its script goes to the end

@@ -41,12 +41,15 @@ else()
     VERBATIM)
   list(APPEND managedOutputs ${monoClassLibraries})
 
-  # Each test assembly is named for its folder and may reference the engine assembly.
+  # Each test assembly is named for its folder, may reference the engine assembly and compiles
+  # the helpers of Tests/Managed/Shared, which is no assembly of its own.
   file(GLOB testAssemblyDirs LIST_DIRECTORIES true CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Tests/Managed/*)
+  file(GLOB sharedTestScriptSources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Tests/Managed/Shared/*.cs)
   foreach(dir ${testAssemblyDirs})
-    if(IS_DIRECTORY ${dir})
-      get_filename_component(assemblyName ${dir} NAME)
+    get_filename_component(assemblyName ${dir} NAME)
+    if(IS_DIRECTORY ${dir} AND NOT assemblyName STREQUAL "Shared")
       file(GLOB_RECURSE assemblySources CONFIGURE_DEPENDS ${dir}/*.cs)
+      list(APPEND assemblySources ${sharedTestScriptSources})
       set(assemblyDll ${KORVA_MANAGED_DIR}/${assemblyName}.dll)
       add_custom_command(OUTPUT ${assemblyDll}
         COMMAND ${KORVA_MCS} -nologo -target:library -debug -warnaserror+ -r:${korvaEngineDll} -out:${assemblyDll} ${assemblySources}

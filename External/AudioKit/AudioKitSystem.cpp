@@ -409,6 +409,18 @@ Output* DriverOutput(Kit& kit)
         kit.probe = CreateOutput(kit.outputType);
     return kit.probe;
 }
+
+// The driver output, for a driver id it has: FMOD_ERR_OUTPUT_INIT when no output can be made,
+// FMOD_ERR_INVALID_PARAM for an id it has no driver of.
+FMOD_RESULT DriverOutputFor(Kit& kit, int id, Output*& output)
+{
+    output = DriverOutput(kit);
+    int count = 0;
+    const FMOD_RESULT result = output != nullptr ? output->GetNumDrivers(count) : FMOD_ERR_OUTPUT_INIT;
+    if (result != FMOD_OK)
+        return result;
+    return id < 0 || id >= count ? FMOD_ERR_INVALID_PARAM : FMOD_OK;
+}
 }
 
 FMOD_RESULT System::getNumDrivers(int* numdrivers)
@@ -426,14 +438,11 @@ FMOD_RESULT System::getDriverInfo(int id, char* name, int namelen, void*)
 {
     Kit* kit = KitOf(this);
     KitLock lock(kit->lock);
-    Output* output = DriverOutput(*kit);
-    if (output == nullptr)
-        return FMOD_ERR_OUTPUT_INIT;
-    int count = 0;
-    const FMOD_RESULT result = output->GetNumDrivers(count);
+    Output* output = nullptr;
+    const FMOD_RESULT result = DriverOutputFor(*kit, id, output);
     if (result != FMOD_OK)
         return result;
-    if (id < 0 || id >= count || (name == nullptr && namelen > 0) || namelen < 0)
+    if ((name == nullptr && namelen > 0) || namelen < 0)
         return FMOD_ERR_INVALID_PARAM;
     return output->GetDriverInfo(id, name, namelen);
 }
@@ -442,15 +451,10 @@ FMOD_RESULT System::getDriverCaps(int id, FMOD_CAPS* caps, int* controlpaneloutp
 {
     Kit* kit = KitOf(this);
     KitLock lock(kit->lock);
-    Output* output = DriverOutput(*kit);
-    if (output == nullptr)
-        return FMOD_ERR_OUTPUT_INIT;
-    int count = 0;
-    FMOD_RESULT result = output->GetNumDrivers(count);
+    Output* output = nullptr;
+    FMOD_RESULT result = DriverOutputFor(*kit, id, output);
     if (result != FMOD_OK)
         return result;
-    if (id < 0 || id >= count)
-        return FMOD_ERR_INVALID_PARAM;
     FMOD_CAPS driverCaps = 0;
     int rate = 0;
     FMOD_SPEAKERMODE mode = FMOD_SPEAKERMODE_STEREO;
@@ -468,13 +472,10 @@ FMOD_RESULT System::setDriver(int driver)
     Kit* kit = KitOf(this);
     {
         KitLock lock(kit->lock);
-        Output* output = DriverOutput(*kit);
-        int count = 0;
-        const FMOD_RESULT result = output != nullptr ? output->GetNumDrivers(count) : FMOD_ERR_OUTPUT_INIT;
+        Output* output = nullptr;
+        const FMOD_RESULT result = DriverOutputFor(*kit, driver, output);
         if (result != FMOD_OK)
             return result;
-        if (driver < 0 || driver >= count)
-            return FMOD_ERR_INVALID_PARAM;
         if (!kit->initialised)
         {
             kit->driver = driver;

@@ -103,22 +103,30 @@ RadixSorter& RadixSorter::Sort(const uint32_t* input, uint32_t count, bool signe
             m_Offset[128] = 0;
             for (int i = 129; i < 256; ++i)
                 m_Offset[i] = m_Offset[i - 1] + counts[i - 1];
+            ScatterByByte(bytes, pass, count);
         }
         else
-        {
-            m_Offset[0] = 0;
-            for (int i = 1; i < 256; ++i)
-                m_Offset[i] = m_Offset[i - 1] + counts[i - 1];
-        }
-
-        for (uint32_t i = 0; i < count; ++i)
-        {
-            const uint32_t id = m_Ranks[i];
-            m_Ranks2[m_Offset[bytes[id * 4 + pass]]++] = id;
-        }
-        std::swap(m_Ranks, m_Ranks2);
+            SortPassByByte(bytes, counts, pass, count);
     }
     return *this;
+}
+
+void RadixSorter::SortPassByByte(const uint8_t* bytes, const uint32_t* counts, int pass, uint32_t count)
+{
+    m_Offset[0] = 0;
+    for (int i = 1; i < 256; ++i)
+        m_Offset[i] = m_Offset[i - 1] + counts[i - 1];
+    ScatterByByte(bytes, pass, count);
+}
+
+void RadixSorter::ScatterByByte(const uint8_t* bytes, int pass, uint32_t count)
+{
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const uint32_t id = m_Ranks[i];
+        m_Ranks2[m_Offset[bytes[id * 4 + pass]]++] = id;
+    }
+    std::swap(m_Ranks, m_Ranks2);
 }
 
 RadixSorter& RadixSorter::Sort(const float* input, uint32_t count)
@@ -138,17 +146,8 @@ RadixSorter& RadixSorter::Sort(const float* input, uint32_t count)
     for (int pass = 0; pass < 3; ++pass)
     {
         const uint32_t* counts = m_Histogram + pass * 256;
-        if (counts[bytes[pass]] == count)
-            continue;
-        m_Offset[0] = 0;
-        for (int i = 1; i < 256; ++i)
-            m_Offset[i] = m_Offset[i - 1] + counts[i - 1];
-        for (uint32_t i = 0; i < count; ++i)
-        {
-            const uint32_t id = m_Ranks[i];
-            m_Ranks2[m_Offset[bytes[id * 4 + pass]]++] = id;
-        }
-        std::swap(m_Ranks, m_Ranks2);
+        if (counts[bytes[pass]] != count)
+            SortPassByByte(bytes, counts, pass, count);
     }
 
     const uint32_t* counts = m_Histogram + 768;

@@ -24,6 +24,12 @@ private:
     // Returns false when the data are already in order in the current ranks (no pass needed).
     bool CreateHistograms(const uint32_t* input, uint32_t count, bool signedValues, bool floatValues);
     bool Resize(uint32_t count);
+    // One pass in byte order: the buckets of the byte laid out from 0 by counts, then the ranks
+    // moved into them, in their order, by byte `pass` of each value.
+    void SortPassByByte(const uint8_t* bytes, const uint32_t* counts, int pass, uint32_t count);
+    // The ranks moved, in their order, into the buckets of byte `pass` of each value, the
+    // buckets starting at m_Offset; the rank arrays then swap.
+    void ScatterByByte(const uint8_t* bytes, int pass, uint32_t count);
 
     uint32_t m_Histogram[4 * 256];
     uint32_t m_Offset[256];

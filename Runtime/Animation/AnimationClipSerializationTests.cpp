@@ -28,6 +28,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Tools/DataFolderBuilder/AnimationClipFixtures.h"
 #include "Tools/DataFolderBuilder/DataFileBuilder.h"
+#include "Tools/DataFolderBuilder/DataFileLoadTest.h"
 #include "Runtime/kinetra/animation/curvedata.h"
 #include "Runtime/kinetra/generic/crc32.h"
 #include "Runtime/kinetra/generic/valuearray.h"
@@ -838,18 +839,9 @@ TEST_F(AnimationClipStoredForm, ClipsInDataFilesLoadInEitherByteOrder)
 {
     AnimationClip* written = MakeClip();
     FillSampleAnimatorClip(*written);
-    for (bool bigEndian : { false, true })
-    {
-        const std::string what = bigEndian ? "big-endian" : "little-endian";
-        DataFileOptions options;
-        options.bigEndian = bigEndian;
-        DataFileBuilder builder(options);
-        builder.AddObject(1, *written);
-        const std::string pathText = testing::TempDir() + "AnimationClip_" + std::to_string(getpid()) + "_" + std::to_string(bigEndian) + ".assets";
-        ASSERT_TRUE(builder.WriteToFile(pathText)) << what;
-        const KorvaStr path(pathText.c_str());
+    CheckLoadedFromDataFiles<AnimationClip>(*written, "AnimationClip", [&](auto load, const std::string& what) {
         LogCapture log;
-        AnimationClip* read = dynamic_instanceID_cast<AnimationClip*>(GetPersistentManager().GetInstanceIDFromPathAndFileID(path, 1));
+        AnimationClip* read = load();
         EXPECT_EQ(log.Stop(), "") << what;
         ASSERT_NE(read, nullptr) << what;
         EXPECT_STREQ(read->GetName(), "Walk");
@@ -860,10 +852,7 @@ TEST_F(AnimationClipStoredForm, ClipsInDataFilesLoadInEitherByteOrder)
         ASSERT_NE(read->GetRuntimeAsset(), nullptr) << what;
         ExpectSameMuscleClip(*written->GetRuntimeAsset(), *read->GetRuntimeAsset());
         EXPECT_EQ(read->GetBindingConstant().genericBindings.size(), 5u);
-        UnloadObject(read);
-        GetPersistentManager().UnloadStream(path);
-        std::remove(pathText.c_str());
-    }
+    });
 }
 
 // A compressed record whose counts do not fit together costs its own curve only, also when the

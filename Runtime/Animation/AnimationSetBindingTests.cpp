@@ -14,6 +14,7 @@
 
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationClipTestAccess.h"
+#include "Runtime/Animation/ClipCurvesTestSupport.h"
 #include "Runtime/Animation/GenericBindingTestUtility.h"
 #include "Runtime/Animation/KinetraClipBuilder.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
@@ -36,37 +37,6 @@ using namespace KorvaEngine::Animation;
 
 namespace
 {
-typedef AnimationCurveTpl<Vector3f> Vector3Curve;
-typedef AnimationCurveTpl<Quaternionf> RotationCurve;
-
-Vector3Curve ConstantVector(const Vector3f& value)
-{
-    Vector3Curve curve;
-    curve.AddKey(KeyframeTpl<Vector3f>(0.0f, value));
-    curve.AddKey(KeyframeTpl<Vector3f>(1.0f, value));
-    return curve;
-}
-
-// From `from` at 0 to `to` at 1, straight.
-template<class T>
-AnimationCurveTpl<T> Line(const T& from, const T& to)
-{
-    AnimationCurveTpl<T> curve;
-    KeyframeTpl<T> first(0.0f, from), last(1.0f, to);
-    first.outSlope = last.inSlope = first.inSlope = last.outSlope = to - from;
-    curve.AddKey(first);
-    curve.AddKey(last);
-    return curve;
-}
-
-RotationCurve ConstantRotation(const Quaternionf& value)
-{
-    RotationCurve curve;
-    curve.AddKey(KeyframeTpl<Quaternionf>(0.0f, value));
-    curve.AddKey(KeyframeTpl<Quaternionf>(1.0f, value));
-    return curve;
-}
-
 RotationCurve TurningRotation()
 {
     RotationCurve curve;
@@ -74,22 +44,6 @@ RotationCurve TurningRotation()
     curve.AddKey(KeyframeTpl<Quaternionf>(1.0f, Quaternionf(0.0f, 0.7071068f, 0.0f, 0.7071068f)));
     return curve;
 }
-
-// A clip's curves, added in the builder's order: positions, rotations, scales, then floats.
-struct ClipCurves
-{
-    std::vector<std::pair<const char*, Vector3Curve> > positions;
-    std::vector<std::pair<const char*, RotationCurve> > rotations;
-    std::vector<std::pair<const char*, Vector3Curve> > scales;
-    std::vector<std::pair<GenericBinding, AnimationCurve> > floats;
-    // Varying curves are streamed, else dense.
-    bool streamed = true;
-
-    ClipCurves Position(const char* path, const Vector3Curve& curve) const { ClipCurves c = *this; c.positions.emplace_back(path, curve); return c; }
-    ClipCurves Rotation(const char* path, const RotationCurve& curve) const { ClipCurves c = *this; c.rotations.emplace_back(path, curve); return c; }
-    ClipCurves Scale(const char* path, const Vector3Curve& curve) const { ClipCurves c = *this; c.scales.emplace_back(path, curve); return c; }
-    ClipCurves Float(const GenericBinding& binding, const AnimationCurve& curve) const { ClipCurves c = *this; c.floats.emplace_back(binding, curve); return c; }
-};
 
 // Each layer plays its own machine of one single-clip state per slot; a layer may carry a
 // skeleton mask.
@@ -111,23 +65,8 @@ protected:
     AnimationClip* BuildClip(const char* name, ClipCurves curves)
     {
         m_Curves.push_back(std::make_unique<ClipCurves>(std::move(curves)));
-        const ClipCurves& kept = *m_Curves.back();
-        KinetraClipBuilder builder;
-        for (const auto& curve : kept.positions)
-            AddPositionCurveToClipBuilder(curve.second, curve.first, builder, kept.streamed);
-        for (const auto& curve : kept.rotations)
-            AddRotationCurveToClipBuilder(curve.second, curve.first, builder, kept.streamed);
-        for (const auto& curve : kept.scales)
-            AddScaleCurveToClipBuilder(curve.second, curve.first, builder, kept.streamed);
-        for (const auto& curve : kept.floats)
-            AddGenericCurveToClipBuilder(curve.second, curve.first, builder, kept.streamed);
-        EXPECT_TRUE(PrepareClipBuilder(builder));
         AnimationClip* clip = Make<AnimationClip>(kAnimationClipClassID);
-        clip->SetName(name);
-        kinetra::animation::ClipMuscleConstant* muscleClip = BuildMuscleClip(builder, AnimationClipSettings(), false, AnimationClipTestAccess::GetBindings(*clip),
-            AnimationClipTestAccess::GetAllocator(*clip));
-        EXPECT_NE(muscleClip, nullptr);
-        AnimationClipTestAccess::SetMuscleClip(*clip, muscleClip, 8192);
+        BuildClipFromCurves(*clip, name, *m_Curves.back());
         return clip;
     }
 

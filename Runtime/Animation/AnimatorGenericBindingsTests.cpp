@@ -18,6 +18,7 @@
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationClipTestAccess.h"
 #include "Runtime/Animation/AnimationSetBinding.h"
+#include "Runtime/Animation/ClipCurvesTestSupport.h"
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/AvatarBuilder.h"
 #include "Runtime/Animation/GenericAnimationBindingCache.h"
@@ -50,9 +51,6 @@ using namespace KorvaEngine::Animation;
 
 namespace animatorgenericbindings
 {
-typedef AnimationCurveTpl<Vector3f> Vector3Curve;
-typedef AnimationCurveTpl<Quaternionf> RotationCurve;
-
 // Class ID 38 is unused by the engine: a component with two animatable floats that counts how
 // often it is woken.
 class PropertyProbe : public Korva::Component
@@ -97,48 +95,6 @@ void PropertyProbe::Transfer(TransferFunction& transfer)
 }
 
 IMPLEMENT_OBJECT_SERIALIZE(PropertyProbe)
-
-Vector3Curve ConstantVector(const Vector3f& value)
-{
-    Vector3Curve curve;
-    curve.AddKey(KeyframeTpl<Vector3f>(0.0f, value));
-    curve.AddKey(KeyframeTpl<Vector3f>(1.0f, value));
-    return curve;
-}
-
-RotationCurve ConstantRotation(const Quaternionf& value)
-{
-    RotationCurve curve;
-    curve.AddKey(KeyframeTpl<Quaternionf>(0.0f, value));
-    curve.AddKey(KeyframeTpl<Quaternionf>(1.0f, value));
-    return curve;
-}
-
-// From `from` at 0 to `to` at 1, straight.
-template<class T>
-AnimationCurveTpl<T> Line(const T& from, const T& to)
-{
-    AnimationCurveTpl<T> curve;
-    KeyframeTpl<T> first(0.0f, from), last(1.0f, to);
-    first.outSlope = last.inSlope = first.inSlope = last.outSlope = to - from;
-    curve.AddKey(first);
-    curve.AddKey(last);
-    return curve;
-}
-
-// A clip's curves, added in the builder's order: positions, rotations, scales, then floats.
-struct ClipCurves
-{
-    std::vector<std::pair<const char*, Vector3Curve> > positions;
-    std::vector<std::pair<const char*, RotationCurve> > rotations;
-    std::vector<std::pair<const char*, Vector3Curve> > scales;
-    std::vector<std::pair<GenericBinding, AnimationCurve> > floats;
-
-    ClipCurves Position(const char* path, const Vector3Curve& curve) const { ClipCurves c = *this; c.positions.emplace_back(path, curve); return c; }
-    ClipCurves Rotation(const char* path, const RotationCurve& curve) const { ClipCurves c = *this; c.rotations.emplace_back(path, curve); return c; }
-    ClipCurves Scale(const char* path, const Vector3Curve& curve) const { ClipCurves c = *this; c.scales.emplace_back(path, curve); return c; }
-    ClipCurves Float(const GenericBinding& binding, const AnimationCurve& curve) const { ClipCurves c = *this; c.floats.emplace_back(binding, curve); return c; }
-};
 
 GenericBinding LightIntensity(const char* path)
 {
@@ -256,22 +212,8 @@ protected:
 
     AnimationClip* BuildClip(const char* name, const ClipCurves& curves)
     {
-        KinetraClipBuilder builder;
-        for (const auto& curve : curves.positions)
-            AddPositionCurveToClipBuilder(curve.second, curve.first, builder, true);
-        for (const auto& curve : curves.rotations)
-            AddRotationCurveToClipBuilder(curve.second, curve.first, builder, true);
-        for (const auto& curve : curves.scales)
-            AddScaleCurveToClipBuilder(curve.second, curve.first, builder, true);
-        for (const auto& curve : curves.floats)
-            AddGenericCurveToClipBuilder(curve.second, curve.first, builder, true);
-        EXPECT_TRUE(PrepareClipBuilder(builder));
         AnimationClip* clip = Make<AnimationClip>(kAnimationClipClassID);
-        clip->SetName(name);
-        kinetra::animation::ClipMuscleConstant* muscleClip = BuildMuscleClip(builder, AnimationClipSettings(), false, AnimationClipTestAccess::GetBindings(*clip),
-            AnimationClipTestAccess::GetAllocator(*clip));
-        EXPECT_NE(muscleClip, nullptr);
-        AnimationClipTestAccess::SetMuscleClip(*clip, muscleClip, 8192);
+        BuildClipFromCurves(*clip, name, curves);
         return clip;
     }
 

@@ -16,19 +16,19 @@
 #include "Runtime/Graphics/Transform.h"
 #include "Tests/Framework/RecordingGfxDevice.h"
 
-// Class ID 34 is unused by the engine.
-class CameraMessageLog : public Korva::Component
+// Class ID 34 is unused by the engine. Logs "<game object>.<message>".
+class CameraMessageLog : public MessageNotingComponent
 {
 public:
     enum { kTestClassID = 34 };
     typedef Korva::Component Super;
     static constexpr int GetClassIDStatic() { return kTestClassID; }
 
-    CameraMessageLog(MemLabelId label, ObjectCreationMode mode) : Korva::Component(label, mode) {}
+    CameraMessageLog(MemLabelId label, ObjectCreationMode mode) : MessageNotingComponent(label, mode) {}
 
-    static void OnPreCull(void* receiver, int, MessageData&) { Korva::MessageReceiver<CameraMessageLog>(receiver).Log("OnPreCull"); }
-    static void OnPreRender(void* receiver, int, MessageData&) { Korva::MessageReceiver<CameraMessageLog>(receiver).Log("OnPreRender"); }
-    static void OnPostRender(void* receiver, int, MessageData&) { Korva::MessageReceiver<CameraMessageLog>(receiver).Log("OnPostRender"); }
+    static void OnPreCull(void* receiver, int, MessageData&) { Korva::MessageReceiver<CameraMessageLog>(receiver).Note("OnPreCull"); }
+    static void OnPreRender(void* receiver, int, MessageData&) { Korva::MessageReceiver<CameraMessageLog>(receiver).Note("OnPreRender"); }
+    static void OnPostRender(void* receiver, int, MessageData&) { Korva::MessageReceiver<CameraMessageLog>(receiver).Note("OnPostRender"); }
 
     static Object* PRODUCE(MemLabelId label, ObjectCreationMode mode) { return ProduceObject<CameraMessageLog>(label, mode); }
     static void RegisterClass()
@@ -44,21 +44,9 @@ public:
         Korva::GameObject::RegisterMessageHandler(kTestClassID, kPostRender, &OnPostRender, kMessageParamNone);
     }
 
-    std::vector<std::string>* log = nullptr;
-    // Called after the message is logged, with its name.
-    std::function<void(const std::string&)> onMessage;
-
 protected:
     int GetClassIDVirtualInternal() const override { return kTestClassID; }
-
-private:
-    void Log(const char* message)
-    {
-        if (log != nullptr)
-            log->push_back(GetGameObjectPtr()->GetName() + std::string(".") + message);
-        if (onMessage)
-            onMessage(message);
-    }
+    std::string LogLine(const char* message) const override { return GetGameObjectPtr()->GetName() + std::string(".") + message; }
 };
 
 // Draws the square -1..1 in x and y at z 0 of its object space. Class ID 35 is unused by the

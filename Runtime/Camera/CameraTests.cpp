@@ -15,6 +15,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "Runtime/BaseClasses/GameObjectTestFixture.h"
+#include "Runtime/Camera/CameraObjectsTestFixture.h"
 #include "Runtime/Camera/CullingParameters.h"
 #include "Runtime/Camera/LightingTestFiles.h"
 #include "Runtime/Camera/RenderManager.h"
@@ -91,7 +92,7 @@ struct StoredCamera
     }
 };
 
-class CameraTest : public GameObjectFixture
+class CameraTest : public WithCameraObjects<GameObjectFixture>
 {
 protected:
     void SetUp() override
@@ -112,17 +113,12 @@ protected:
     // A reset camera on a game object with a transform at that pose; active when asked.
     Camera* MakeCamera(const Vector3f& position = Vector3f::zero, const Quaternionf& rotation = Quaternionf::identity, bool active = false, const char* name = "Camera")
     {
-        Korva::GameObject* gameObject = MakeGameObject(name);
-        Transform* transform = Make<Transform>(kTransformClassID);
-        transform->Reset();
-        gameObject->AddComponentInternal(transform);
-        Camera* camera = Make<Camera>(kCameraClassID);
-        camera->Reset();
-        gameObject->AddComponentInternal(camera);
+        Camera* camera = MakeCameraObject(name);
+        Transform* transform = camera->GetGameObjectPtr()->GetComponentT<Transform>();
         transform->SetPosition(position);
         transform->SetRotation(rotation);
         if (active)
-            gameObject->Activate();
+            camera->GetGameObjectPtr()->Activate();
         return camera;
     }
 

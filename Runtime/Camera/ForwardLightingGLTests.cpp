@@ -11,7 +11,7 @@
 #include "PlatformDependent/Linux/GraphicsContextEGL.h"
 #include "Runtime/Camera/ForwardLightSelection.h"
 #include "Runtime/Camera/LightCulling.h"
-#include "Runtime/Camera/LightCullingTestFixture.h"
+#include "Runtime/Camera/LightCullingGLTestFixture.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
 #include "Runtime/Geometry/Intersection.h"
 #include "Runtime/Geometry/Ray.h"
@@ -93,69 +93,28 @@ struct LightDefinition
     float range;
 };
 
-class ForwardLightingGL : public LightCullingFixture
+class ForwardLightingGL : public LightCullingGLFixture
 {
 protected:
-    void SetUp() override
-    {
-        LightCullingFixture::SetUp();
-#if KORVA_ADDRESS_SANITIZER
-        // Mesa's compiled shaders keep blocks past exit that the leak checker reports.
-        GTEST_SKIP() << "OpenGL drawing tests do not run under the address sanitizer";
-#endif
-        g_ForcedGfxThreadingMode = kGfxThreadingModeDirect;
-        ASSERT_TRUE(InitializeGfxDevice());
-        m_Started = true;
-        gl = static_cast<GfxDeviceGL*>(&GetGfxDevice());
-        gl->SetViewport(0, 0, kSize, kSize);
-        gl->DisableFog();
-        gl->DisableScissor();
-        Tintcraft::InitTintcraft();
-        m_SavedKeywords = g_ShaderKeywords;
-    }
+    ForwardLightingGL() : LightCullingGLFixture(kSize) {}
 
     void TearDown() override
     {
-        if (m_Started)
+        if (IsStarted())
         {
-            g_ShaderKeywords = m_SavedKeywords;
+            RestoreKeywords();
             if (m_Sheet != nullptr)
                 m_Sheet->Release();
             DestroyAllShadersForTest();
             gl->UnbindObjects();
-            DestroyGfxDevice();
-            DestroyMainContextGL();
-            CleanupMasterContext();
         }
-        LightCullingFixture::TearDown();
+        LightCullingGLFixture::TearDown();
     }
 
-    // The cube [-0.5, 0.5]^3 as six quads with their outward normals.
     void DrawCube()
     {
         gl->SetWorldMatrix(Matrix4x4f::identity.GetPtr());
-        gl->ImmediateBegin(kPrimitiveQuads);
-        for (int axis = 0; axis < 3; ++axis)
-        {
-            for (float side : { -0.5f, 0.5f })
-            {
-                const int u = (axis + 1) % 3;
-                const int v = (axis + 2) % 3;
-                const float corners[4][2] = { { -0.5f, -0.5f }, { 0.5f, -0.5f }, { 0.5f, 0.5f }, { -0.5f, 0.5f } };
-                for (const auto& corner : corners)
-                {
-                    float normal[3] = { 0.0f, 0.0f, 0.0f };
-                    normal[axis] = side * 2.0f;
-                    float position[3];
-                    position[axis] = side;
-                    position[u] = corner[0];
-                    position[v] = corner[1];
-                    gl->ImmediateNormal(normal[0], normal[1], normal[2]);
-                    gl->ImmediateVertex(position[0], position[1], position[2]);
-                }
-            }
-        }
-        gl->ImmediateEnd();
+        DrawImmediateUnitCube(*gl);
     }
 
     Tintcraft::PropertySheet* Sheet(Shader& shader)
@@ -165,12 +124,8 @@ protected:
         return m_Sheet;
     }
 
-    GfxDeviceGL* gl = nullptr;
-
 private:
-    bool m_Started = false;
     Tintcraft::PropertySheet* m_Sheet = nullptr;
-    ShaderKeywordSet m_SavedKeywords;
 };
 
 // The point of normalized device coordinates back in the world, divided by its w.

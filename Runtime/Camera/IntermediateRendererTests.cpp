@@ -10,6 +10,7 @@
 
 #include "Runtime/BaseClasses/GameObjectTestFixture.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraObjectsTestFixture.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/Scene.h"
 #include "Runtime/Camera/SceneCulling.h"
@@ -36,7 +37,7 @@ public:
     }
 };
 
-class IntermediateRendererTest : public GameObjectFixture
+class IntermediateRendererTest : public WithCameraObjects<GameObjectFixture>
 {
 protected:
     void SetUp() override
@@ -52,17 +53,7 @@ protected:
     }
 
     // A camera at the origin looking down +z.
-    Camera* MakeCamera(const char* name)
-    {
-        Korva::GameObject* gameObject = MakeGameObject(name);
-        Transform* transform = Make<Transform>(kTransformClassID);
-        transform->Reset();
-        gameObject->AddComponentInternal(transform);
-        Camera* camera = Make<Camera>(kCameraClassID);
-        camera->Reset();
-        gameObject->AddComponentInternal(camera);
-        return camera;
-    }
+    Camera* MakeCamera(const char* name) { return MakeCameraObject(name); }
 
     // A mesh with one triangle in each of two submeshes.
     Mesh* MakeTwoSubmeshMesh()

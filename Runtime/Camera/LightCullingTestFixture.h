@@ -9,6 +9,7 @@
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraObjectsTestFixture.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/CullingParameters.h"
 #include "Runtime/Camera/Light.h"
@@ -25,7 +26,7 @@
 #include "Tests/Framework/RecordingGfxDevice.h"
 #include "Tools/DataFolderBuilder/DataFileBuilder.h"
 
-class LightCullingFixture : public RendererFixture
+class LightCullingFixture : public WithCameraObjects<RendererFixture>
 {
 protected:
     void SetUp() override
@@ -95,13 +96,8 @@ protected:
     Camera* MakeCamera(const Vector3f& position = Vector3f::zero, const Quaternionf& rotation = Quaternionf::identity, float nearClip = 0.3f, float farClip = 1000.0f,
         float fov = 60.0f)
     {
-        Korva::GameObject* gameObject = MakeGameObject("Eye");
-        Transform* transform = Make<Transform>(kTransformClassID);
-        transform->Reset();
-        gameObject->AddComponentInternal(transform);
-        Camera* camera = Make<Camera>(kCameraClassID);
-        camera->Reset();
-        gameObject->AddComponentInternal(camera);
+        Camera* camera = MakeCameraObject("Eye");
+        Transform* transform = camera->GetGameObjectPtr()->GetComponentT<Transform>();
         transform->SetPosition(position);
         transform->SetRotation(rotation);
         camera->SetNear(nearClip);

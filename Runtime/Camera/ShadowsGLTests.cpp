@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "PlatformDependent/Linux/GraphicsContextEGL.h"
-#include "Runtime/Camera/LightCullingTestFixture.h"
+#include "Runtime/Camera/LightCullingGLTestFixture.h"
 #include "Runtime/Camera/Shadows.h"
 #include "Runtime/Geometry/Intersection.h"
 #include "Runtime/Geometry/Ray.h"
@@ -45,30 +45,7 @@ public:
 
     ShadowCubeRenderer(MemLabelId label, ObjectCreationMode mode) : BoxRenderer(label, mode) { localBounds = AABB(Vector3f::zero, Vector3f(0.5f, 0.5f, 0.5f)); }
 
-    void Render(int, const ChannelAssigns&) override
-    {
-        GfxDevice& device = GetGfxDevice();
-        device.ImmediateBegin(kPrimitiveQuads);
-        for (int axis = 0; axis < 3; ++axis)
-            for (float side : { -0.5f, 0.5f })
-            {
-                const int u = (axis + 1) % 3;
-                const int v = (axis + 2) % 3;
-                const float corners[4][2] = { { -0.5f, -0.5f }, { 0.5f, -0.5f }, { 0.5f, 0.5f }, { -0.5f, 0.5f } };
-                for (const auto& corner : corners)
-                {
-                    float normal[3] = { 0.0f, 0.0f, 0.0f };
-                    normal[axis] = side * 2.0f;
-                    float position[3];
-                    position[axis] = side;
-                    position[u] = corner[0];
-                    position[v] = corner[1];
-                    device.ImmediateNormal(normal[0], normal[1], normal[2]);
-                    device.ImmediateVertex(position[0], position[1], position[2]);
-                }
-            }
-        device.ImmediateEnd();
-    }
+    void Render(int, const ChannelAssigns&) override { DrawImmediateUnitCube(GetGfxDevice()); }
 
     static Object* PRODUCE(MemLabelId label, ObjectCreationMode mode) { return ProduceObject<ShadowCubeRenderer>(label, mode); }
     static void RegisterClass()
@@ -182,24 +159,16 @@ std::string ReceiverShader()
 // The cube of edge 1 standing on the plane y = 0 at the origin.
 const AABB kCubeBounds(Vector3f(0.0f, 0.5f, 0.0f), Vector3f(0.5f, 0.5f, 0.5f));
 
-class ShadowsGL : public LightCullingFixture
+class ShadowsGL : public LightCullingGLFixture
 {
 protected:
+    ShadowsGL() : LightCullingGLFixture(kFrameSize) {}
+
     void SetUp() override
     {
-        LightCullingFixture::SetUp();
-#if KORVA_ADDRESS_SANITIZER
-        GTEST_SKIP() << "OpenGL drawing tests do not run under the address sanitizer";
-#endif
-        g_ForcedGfxThreadingMode = kGfxThreadingModeDirect;
-        ASSERT_TRUE(InitializeGfxDevice());
-        m_Started = true;
-        gl = static_cast<GfxDeviceGL*>(&GetGfxDevice());
-        gl->SetViewport(0, 0, kFrameSize, kFrameSize);
-        gl->DisableFog();
-        gl->DisableScissor();
-        Tintcraft::InitTintcraft();
-        m_SavedKeywords = g_ShaderKeywords;
+        LightCullingGLFixture::SetUp();
+        if (!IsStarted())
+            return;
         RenderBufferManager::InitRenderBufferManager();
         GetRenderManager().SetWindowRect(Rectf(0.0f, 0.0f, (float)kFrameSize, (float)kFrameSize));
         mapper = static_cast<ScriptMapper*>(CreateGameManager(kScriptMapperClassID));
@@ -227,10 +196,10 @@ protected:
 
     void TearDown() override
     {
-        if (m_Started)
+        if (IsStarted())
         {
             GetRenderManager().SetCurrentCamera(0);
-            g_ShaderKeywords = m_SavedKeywords;
+            RestoreKeywords();
             DestroyAllShadersForTest();
             SetManagerPtrInContext(ManagerContext::kScriptMapper, nullptr);
             DestroySingleObject(mapper);
@@ -238,16 +207,13 @@ protected:
             gl->UnbindObjects();
             GetRenderBufferManager().Cleanup();
             RenderBufferManager::CleanupRenderBufferManager();
-            DestroyGfxDevice();
-            DestroyMainContextGL();
-            CleanupMasterContext();
         }
-        LightCullingFixture::TearDown();
+        LightCullingGLFixture::TearDown();
     }
 
     void QueueExtraClasses() override
     {
-        LightCullingFixture::QueueExtraClasses();
+        LightCullingGLFixture::QueueExtraClasses();
         RegisterInitializeClassCallback(ShadowCubeRenderer::kCubeClassID, &ShadowCubeRenderer::RegisterClass, nullptr, nullptr, nullptr);
         RegisterInitializeClassCallback(ShadowPlaneRenderer::kPlaneClassID, &ShadowPlaneRenderer::RegisterClass, nullptr, nullptr, nullptr);
     }
@@ -371,14 +337,9 @@ protected:
         EXPECT_TRUE(MatchesReferenceImage(PixelsFromReadback(frame.data(), kFrameSize, kFrameSize), std::string(name) + ".png", ReferenceTolerance { 24, 0.02 }));
     }
 
-    GfxDeviceGL* gl = nullptr;
     ScriptMapper* mapper = nullptr;
     Korva::Material* material = nullptr;
     Camera* camera = nullptr;
-
-private:
-    bool m_Started = false;
-    ShaderKeywordSet m_SavedKeywords;
 };
 
 // Whether the ray from the point against the light's travel meets the cube.

@@ -14,11 +14,13 @@
 #include "Runtime/Dynamics/ClothRenderer.h"
 #include "Runtime/Dynamics/InteractiveCloth.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Dynamics/PhysicsTestFixture.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
-#include "Runtime/GfxDevice/opengl/MeshGLTestFixture.h"
+#include "Runtime/Filters/RendererGLTestFixture.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/TimeManager.h"
+#include "Tests/Framework/TestGameManagers.h"
 
 namespace
 {
@@ -26,25 +28,16 @@ const int kSide = 6;
 const float kWidth = 1.6f;
 const float kTop = 0.8f;
 
-class ClothRendererGL : public MeshGLTest
+class ClothRendererGL : public RendererGLTest
 {
 protected:
     void SetUp() override
     {
-        MeshGLTest::SetUp();
-        if (m_Skipped || HasFatalFailure())
+        RendererGLTest::SetUp();
+        if (!ClassesStarted())
             return;
-        BaseObjectManager::StaticDestroy();
-        BaseObjectManager::StaticInitialize();
-        StartEngineClasses();
-        InitPathNamePersistentManager();
-        Renderer::PostInitializeClass();
-        m_Time = static_cast<TimeManager*>(CreateGameManager(kTimeManagerClassID));
-        SetManagerPtrInContext(ManagerContext::kTimeManager, m_Time);
-        m_Time->SetFixedDeltaTime(0.02f);
-        m_Physics = static_cast<PhysicsManager*>(CreateGameManager(kPhysicsManagerClassID));
-        SetManagerPtrInContext(ManagerContext::kPhysicsManager, m_Physics);
-        m_Physics->AwakeFromLoad(kAwakeDefault);
+        m_Time = InstallTimeManagerForTest(0.02f);
+        m_Physics = InstallPhysicsManagerForTest();
     }
     void TearDown() override
     {
@@ -53,30 +46,11 @@ protected:
         for (Korva::GameObject* gameObject : m_Objects)
             DestroyObjectHighLevel(gameObject);
         m_Objects.clear();
-        for (auto it = m_Made.rbegin(); it != m_Made.rend(); ++it)
-            DestroySingleObject(*it);
-        m_Made.clear();
-        SetManagerPtrInContext(ManagerContext::kPhysicsManager, nullptr);
-        DestroySingleObject(m_Physics);
-        SetManagerPtrInContext(ManagerContext::kTimeManager, nullptr);
-        DestroySingleObject(m_Time);
-        if (Transform* identity = GetIdentityTransform())
-        {
-            Korva::GameObject* owner = identity->GetGameObjectPtr();
-            DestroySingleObject(identity);
-            DestroySingleObject(owner);
-        }
-        Object::CleanupAllClasses();
-        CleanupPersistentManager();
+        m_Made.DestroySceneObjects();
+        RemoveGameManagerForTest(ManagerContext::kPhysicsManager, m_Physics);
+        RemoveGameManagerForTest(ManagerContext::kTimeManager, m_Time);
+        StopRendererClassesForTest();
         MeshGLTest::TearDown();
-    }
-
-    template<class T>
-    T* Make(int classID)
-    {
-        T* object = static_cast<T*>(Object::Produce(classID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread));
-        m_Made.push_back(object);
-        return object;
     }
 
     Korva::GameObject* MakeObject(const Vector3f& position)
@@ -122,7 +96,6 @@ protected:
     TimeManager* m_Time = nullptr;
     PhysicsManager* m_Physics = nullptr;
     std::vector<Korva::GameObject*> m_Objects;
-    std::vector<Object*> m_Made;
 };
 }
 

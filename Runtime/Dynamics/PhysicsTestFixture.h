@@ -19,6 +19,7 @@
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Misc/TimeManager.h"
+#include "Tests/Framework/TestGameManagers.h"
 #include "Tests/Framework/TestLogCapture.h"
 
 inline void ExpectNear(const Vector3f& actual, const Vector3f& expected, float tolerance = 1e-5f)
@@ -34,6 +35,14 @@ inline void ExpectNear(const Vector2f& actual, const Vector2f& expected, float t
     EXPECT_NEAR(actual.y, expected.y, tolerance);
 }
 
+// The physics manager in slot 9, woken as the player wakes it.
+inline PhysicsManager* InstallPhysicsManagerForTest()
+{
+    PhysicsManager* physics = InstallGameManagerForTest<PhysicsManager>(ManagerContext::kPhysicsManager, kPhysicsManagerClassID);
+    physics->AwakeFromLoad(kAwakeDefault);
+    return physics;
+}
+
 class PhysicsFixture : public GameObjectFixture
 {
 protected:
@@ -42,22 +51,16 @@ protected:
     void SetUp() override
     {
         GameObjectFixture::SetUp();
-        m_Time = static_cast<TimeManager*>(CreateGameManager(kTimeManagerClassID));
-        SetManagerPtrInContext(ManagerContext::kTimeManager, m_Time);
-        m_Time->SetFixedDeltaTime(kFixedStep);
-        m_Physics = static_cast<PhysicsManager*>(CreateGameManager(kPhysicsManagerClassID));
-        SetManagerPtrInContext(ManagerContext::kPhysicsManager, m_Physics);
-        m_Physics->AwakeFromLoad(kAwakeDefault);
+        m_Time = InstallTimeManagerForTest(kFixedStep);
+        m_Physics = InstallPhysicsManagerForTest();
     }
 
     void TearDown() override
     {
         // Bodies leave their scenes before the manager and the kit go.
         DestroyCreatedObjects();
-        SetManagerPtrInContext(ManagerContext::kPhysicsManager, nullptr);
-        DestroySingleObject(m_Physics);
-        SetManagerPtrInContext(ManagerContext::kTimeManager, nullptr);
-        DestroySingleObject(m_Time);
+        RemoveGameManagerForTest(ManagerContext::kPhysicsManager, m_Physics);
+        RemoveGameManagerForTest(ManagerContext::kTimeManager, m_Time);
         GameObjectFixture::TearDown();
     }
 

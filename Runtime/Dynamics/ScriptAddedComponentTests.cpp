@@ -7,6 +7,7 @@
 #include "Runtime/Dynamics/Collider.h"
 #include "Runtime/Dynamics/Joint.h"
 #include "Runtime/Dynamics/PhysicsTestFixture.h"
+#include "Tests/Framework/ScriptAddedComponentTable.h"
 
 namespace
 {
@@ -23,14 +24,7 @@ TEST_F(ScriptAddedPhysicsComponent, EveryKitBackedClassEndsBuilt)
         kShape,
         kJoint,
     };
-    struct Row
-    {
-        int classID;
-        Kind kind;
-        // Added to a game object that already has a body (by the same path).
-        bool onBody;
-    };
-    const Row rows[] = {
+    const ScriptAddedComponentRow rows[] = {
         { kRigidbodyClassID, kBody, false },
         { kBoxColliderClassID, kShape, false },
         { kBoxColliderClassID, kShape, true },
@@ -44,19 +38,14 @@ TEST_F(ScriptAddedPhysicsComponent, EveryKitBackedClassEndsBuilt)
         { kCharacterJointClassID, kJoint, false },
         { kConfigurableJointClassID, kJoint, true },
     };
-    for (const Row& row : rows)
-    {
-        const std::string name = std::string(Object::ClassIDToString(row.classID)) + (row.onBody ? " on a body" : "");
-        SCOPED_TRACE(name);
-        Korva::Component* component = AddAsScriptToNewGameObject(name, row.classID, row.onBody ? kRigidbodyClassID : 0);
-        ASSERT_NE(component, nullptr);
-        if (row.kind == kBody)
-            EXPECT_NE(static_cast<Rigidbody*>(component)->GetActor(), nullptr);
-        else if (row.kind == kShape)
-            EXPECT_NE(static_cast<Collider*>(component)->GetShape(), nullptr);
-        else
-            EXPECT_NE(static_cast<Joint*>(component)->GetJoint(), nullptr);
-        // The components that the add brought along go with their game object.
-        DestroyObjectHighLevel(component->GetGameObjectPtr());
-    }
+    ExpectEveryScriptAddedComponentBuilt(
+        rows, kRigidbodyClassID, [this](const std::string& name, int classID, int firstClassID) { return AddAsScriptToNewGameObject(name, classID, firstClassID); },
+        [](Korva::Component& component, int kind) {
+            if (kind == kBody)
+                EXPECT_NE(static_cast<Rigidbody&>(component).GetActor(), nullptr);
+            else if (kind == kShape)
+                EXPECT_NE(static_cast<Collider&>(component).GetShape(), nullptr);
+            else
+                EXPECT_NE(static_cast<Joint&>(component).GetJoint(), nullptr);
+        });
 }

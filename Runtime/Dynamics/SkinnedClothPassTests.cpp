@@ -7,9 +7,11 @@
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Dynamics/PhysicsTestFixture.h"
 #include "Runtime/Dynamics/SkinnedCloth.h"
 #include "Runtime/Filters/Deformation/SkinnedMeshTestFixture.h"
 #include "Runtime/Misc/TimeManager.h"
+#include "Tests/Framework/TestGameManagers.h"
 
 namespace
 {
@@ -19,21 +21,16 @@ protected:
     void SetUp() override
     {
         SkinnedMeshFixture::SetUp();
-        m_Time = static_cast<TimeManager*>(CreateGameManager(kTimeManagerClassID));
-        SetManagerPtrInContext(ManagerContext::kTimeManager, m_Time);
+        m_Time = InstallGameManagerForTest<TimeManager>(ManagerContext::kTimeManager, kTimeManagerClassID);
         m_Time->SetCaptureFramerate(50);
         m_Time->Update();
-        m_Physics = static_cast<PhysicsManager*>(CreateGameManager(kPhysicsManagerClassID));
-        SetManagerPtrInContext(ManagerContext::kPhysicsManager, m_Physics);
-        m_Physics->AwakeFromLoad(kAwakeDefault);
+        m_Physics = InstallPhysicsManagerForTest();
     }
     void TearDown() override
     {
         DestroyCreatedObjects();
-        SetManagerPtrInContext(ManagerContext::kPhysicsManager, nullptr);
-        DestroySingleObject(m_Physics);
-        SetManagerPtrInContext(ManagerContext::kTimeManager, nullptr);
-        DestroySingleObject(m_Time);
+        RemoveGameManagerForTest(ManagerContext::kPhysicsManager, m_Physics);
+        RemoveGameManagerForTest(ManagerContext::kTimeManager, m_Time);
         SkinnedMeshFixture::TearDown();
     }
 

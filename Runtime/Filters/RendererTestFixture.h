@@ -12,22 +12,47 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/Scene.h"
 #include "Runtime/Filters/BoxRenderer.h"
+#include "Runtime/Filters/RendererClassesTestSetup.h"
 #include "Runtime/Filters/Renderer.h"
 
+// A test component that notes the messages its game object receives: each as a line of log, when
+// log is set, and by name to onMessage, when that is set. Not a registered class of its own.
+class MessageNotingComponent : public Korva::Component
+{
+public:
+    MessageNotingComponent(MemLabelId label, ObjectCreationMode mode) : Korva::Component(label, mode) {}
+
+    std::vector<std::string>* log = nullptr;
+    // Runs after each message is logged, with its name.
+    std::function<void(const std::string&)> onMessage;
+
+protected:
+    // The line the message is logged as.
+    virtual std::string LogLine(const char* message) const = 0;
+
+    void Note(const char* message)
+    {
+        if (log != nullptr)
+            log->push_back(LogLine(message));
+        if (onMessage)
+            onMessage(message);
+    }
+};
+
 // Class ID 32 is unused by the engine.
-class VisibilityListener : public Korva::Component
+class VisibilityListener : public MessageNotingComponent
 {
 public:
     enum { kTestClassID = 32 };
     typedef Korva::Component Super;
     static constexpr int GetClassIDStatic() { return kTestClassID; }
 
-    VisibilityListener(MemLabelId label, ObjectCreationMode mode) : Korva::Component(label, mode) {}
+    VisibilityListener(MemLabelId label, ObjectCreationMode mode) : MessageNotingComponent(label, mode) {}
 
-    static void OnBecameVisible(void* receiver, int, MessageData&) { Korva::MessageReceiver<VisibilityListener>(receiver).Log("OnBecameVisible"); }
-    static void OnBecameInvisible(void* receiver, int, MessageData&) { Korva::MessageReceiver<VisibilityListener>(receiver).Log("OnBecameInvisible"); }
-    static void OnWillRenderObject(void* receiver, int, MessageData&) { Korva::MessageReceiver<VisibilityListener>(receiver).Log("OnWillRenderObject"); }
-    static void OnPreCull(void* receiver, int, MessageData&) { Korva::MessageReceiver<VisibilityListener>(receiver).Log("OnPreCull"); }
+    static void OnBecameVisible(void* receiver, int, MessageData&) { Korva::MessageReceiver<VisibilityListener>(receiver).Note("OnBecameVisible"); }
+    static void OnBecameInvisible(void* receiver, int, MessageData&) { Korva::MessageReceiver<VisibilityListener>(receiver).Note("OnBecameInvisible"); }
+    static void OnWillRenderObject(void* receiver, int, MessageData&) { Korva::MessageReceiver<VisibilityListener>(receiver).Note("OnWillRenderObject"); }
+    static void OnPreCull(void* receiver, int, MessageData&) { Korva::MessageReceiver<VisibilityListener>(receiver).Note("OnPreCull"); }
 
     // The game object handles "OnWillRenderObject", so its renderer's node asks for it.
     int CalculateSupportedMessages() override { return Korva::kSupportsOnWillRenderObject; }
@@ -40,23 +65,12 @@ public:
         Object::RegisterClass(kTestClassID, kComponentClassID, "VisibilityListener", (int)sizeof(VisibilityListener), &PRODUCE, false);
     }
 
-    std::vector<std::string>* log = nullptr;
     // Logged as "<prefix><message>" when set.
     std::string prefix;
-    // Runs after each message is logged, with its name.
-    std::function<void(const std::string&)> onMessage;
 
 protected:
     int GetClassIDVirtualInternal() const override { return kTestClassID; }
-
-private:
-    void Log(const char* message)
-    {
-        if (log != nullptr)
-            log->push_back(prefix + message);
-        if (onMessage)
-            onMessage(message);
-    }
+    std::string LogLine(const char* message) const override { return prefix + message; }
 };
 
 class RendererFixture : public GameObjectFixture
@@ -70,12 +84,7 @@ protected:
 
     void TearDown() override
     {
-        if (Transform* identity = GetIdentityTransform())
-        {
-            Korva::GameObject* owner = identity->GetGameObjectPtr();
-            DestroySingleObject(identity);
-            DestroySingleObject(owner);
-        }
+        DestroyIdentityTransformForTest();
         GameObjectFixture::TearDown();
     }
 

@@ -11,9 +11,11 @@
 #include "Runtime/BaseClasses/EngineClassesTestSetup.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/Camera/TestSceneObjects.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Filters/SpriteRenderer.h"
 #include "Runtime/Filters/ObjectRenderSetup.h"
+#include "Runtime/Filters/RendererClassesTestSetup.h"
 #include "Runtime/Filters/SpriteRendererTestSupport.h"
 #include "Runtime/Filters/BatchRenderer.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGLTestFixture.h"
@@ -36,11 +38,7 @@ protected:
         GfxDeviceGLTest::SetUp();
         if (m_Skipped || HasFatalFailure())
             return;
-        BaseObjectManager::StaticDestroy();
-        BaseObjectManager::StaticInitialize();
-        StartEngineClasses();
-        InitPathNamePersistentManager();
-        Renderer::PostInitializeClass();
+        StartRendererClassesForTest();
         Tintcraft::InitTintcraft();
         // As at the player's start: the built-in table, then the graphics-started callbacks.
         m_Resources.Load();
@@ -54,8 +52,7 @@ protected:
     {
         if (m_Skipped)
             return;
-        for (Object* object : m_Objects)
-            DestroySingleObject(object);
+        m_Made.DestroySceneObjects();
         m_Resources.Unload();
         DestroyAllShadersForTest();
         device->UnbindObjects();
@@ -67,21 +64,12 @@ protected:
     template<class T>
     T* Make(int classID)
     {
-        T* object = static_cast<T*>(Object::Produce(classID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread));
-        m_Objects.insert(m_Objects.begin(), object);
-        return object;
+        return m_Made.Make<T>(classID);
     }
 
     Korva::GameObject* MakeGameObject(const char* name, const Vector3f& position)
     {
-        Korva::GameObject* gameObject = Make<Korva::GameObject>(kGameObjectClassID);
-        gameObject->Reset();
-        gameObject->SetName(name);
-        Transform* transform = Make<Transform>(kTransformClassID);
-        transform->Reset();
-        transform->SetLocalPosition(position);
-        gameObject->AddComponentInternal(transform);
-        return gameObject;
+        return m_Made.MakeGameObject(name, position);
     }
 
     // A 4 x 4 texture, point-sampled, its left two columns in one colour and its right two in
@@ -126,7 +114,7 @@ protected:
 
     Korva::Material* material = nullptr;
     DefaultSpriteResourcesFile m_Resources;
-    std::vector<Object*> m_Objects;
+    TestSceneObjects m_Made;
 };
 }
 

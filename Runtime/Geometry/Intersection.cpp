@@ -147,27 +147,34 @@ bool IntersectSegmentPlane(const Vector3f& start, const Vector3f& end, const Pla
     return true;
 }
 
-bool IntersectRaySphere(const Ray& ray, const Sphere& sphere)
+namespace
+{
+// Where the ray passes the sphere's centre: the distance along it to the closest approach and the
+// squared distance it misses the centre by. False when the sphere lies behind the ray's origin
+// and does not hold it.
+bool RayPassesSphere(const Ray& ray, const Sphere& sphere, float& closestApproach, float& sqrMiss, float& sqrRadius)
 {
     const Vector3f toCenter = sphere.GetCenter() - ray.GetOrigin();
-    const float closestApproach = Dot(toCenter, ray.GetDirection());
+    closestApproach = Dot(toCenter, ray.GetDirection());
     const float sqrDistance = Dot(toCenter, toCenter);
-    const float sqrRadius = sphere.GetRadius() * sphere.GetRadius();
+    sqrRadius = sphere.GetRadius() * sphere.GetRadius();
     if (closestApproach < 0.0f && sqrDistance > sqrRadius)
         return false;
-    return sqrDistance - closestApproach * closestApproach <= sqrRadius;
+    sqrMiss = sqrDistance - closestApproach * closestApproach;
+    return true;
+}
+}
+
+bool IntersectRaySphere(const Ray& ray, const Sphere& sphere)
+{
+    float closestApproach, sqrMiss, sqrRadius;
+    return RayPassesSphere(ray, sphere, closestApproach, sqrMiss, sqrRadius) && sqrMiss <= sqrRadius;
 }
 
 bool IntersectRaySphere(const Ray& ray, const Sphere& sphere, float* outEntry, float* outExit)
 {
-    const Vector3f toCenter = sphere.GetCenter() - ray.GetOrigin();
-    const float closestApproach = Dot(toCenter, ray.GetDirection());
-    const float sqrDistance = Dot(toCenter, toCenter);
-    const float sqrRadius = sphere.GetRadius() * sphere.GetRadius();
-    if (closestApproach < 0.0f && sqrDistance > sqrRadius)
-        return false;
-    const float sqrMiss = sqrDistance - closestApproach * closestApproach;
-    if (sqrMiss > sqrRadius)
+    float closestApproach, sqrMiss, sqrRadius;
+    if (!RayPassesSphere(ray, sphere, closestApproach, sqrMiss, sqrRadius) || sqrMiss > sqrRadius)
         return false;
     const float halfChord = std::sqrt(sqrRadius - sqrMiss);
     *outEntry = closestApproach - halfChord;

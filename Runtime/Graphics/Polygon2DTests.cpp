@@ -14,6 +14,7 @@
 #include "Runtime/Serialize/SerializeTestUtility.h"
 #include "Runtime/Serialize/SerializedFileTestObjects.h"
 #include "Tools/DataFolderBuilder/DataFileBuilder.h"
+#include "Tools/DataFolderBuilder/DataFileLoadTest.h"
 
 #include <unistd.h>
 
@@ -234,26 +235,14 @@ TEST_F(Polygon2DAsset, StoredFormRoundTripsThroughADataFile)
     memcpy(counts, &stored[4], sizeof(counts));
     EXPECT_EQ(std::vector<int32_t>(counts, counts + 2), (std::vector<int32_t> { 3, 3 }));
 
-    for (bool bigEndian : { false, true })
-    {
-        const std::string what = bigEndian ? "big-endian" : "little-endian";
-        DataFileOptions options;
-        options.bigEndian = bigEndian;
-        DataFileBuilder builder(options);
-        builder.AddObject(1, *written);
-        const std::string pathText = testing::TempDir() + "Polygon2DAsset_" + std::to_string(getpid()) + "_" + std::to_string(bigEndian) + ".assets";
-        ASSERT_TRUE(builder.WriteToFile(pathText)) << what;
-        const KorvaStr path(pathText.c_str());
-        PolygonOwner* read = dynamic_instanceID_cast<PolygonOwner*>(GetPersistentManager().GetInstanceIDFromPathAndFileID(path, 1));
+    CheckLoadedFromDataFiles<PolygonOwner>(*written, "Polygon2DAsset", [&](auto load, const std::string& what) {
+        PolygonOwner* read = load();
         ASSERT_NE(read, nullptr) << what;
         EXPECT_EQ(read->m_Before, 11) << what;
         EXPECT_EQ(read->m_After, 22) << what;
         ASSERT_EQ(read->m_Polygon.GetPathCount(), 3) << what;
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ(Points(read->m_Polygon.GetPath(i)), Points(written->m_Polygon.GetPath(i))) << what << " path " << i;
-        UnloadObject(read);
-        GetPersistentManager().UnloadStream(path);
-        std::remove(pathText.c_str());
-    }
+    });
     DestroySingleObject(written);
 }

@@ -16,15 +16,12 @@ namespace GUIManagerTest
 {
 inline MonoImage* Image()
 {
-    static MonoImage* s_Image = nullptr;
-    if (s_Image == nullptr)
-        s_Image = MonoTestEnvironment::OpenTestImage("GUIManagerScripts.dll");
-    return s_Image;
+    return MonoTestEnvironment::TestImage("GUIManagerScripts.dll");
 }
 
 inline MonoClass* ScriptClass(const char* name)
 {
-    return Image() != nullptr ? mono_class_from_name(Image(), "GUIManagerScripts", name) : nullptr;
+    return MonoTestEnvironment::TestClass(Image(), "GUIManagerScripts", name);
 }
 
 // What the participants and their windows logged since the last call.

@@ -4,6 +4,16 @@
 
 #include "Runtime/Math/Vector3.h"
 
+// The stored form of the four-float value types (Vector4f, Quaternionf): x, y, z, w in order.
+template<class TransferFunction>
+void TransferXYZW(TransferFunction& transfer, float& x, float& y, float& z, float& w)
+{
+    transfer.Transfer(x, "x");
+    transfer.Transfer(y, "y");
+    transfer.Transfer(z, "z");
+    transfer.Transfer(w, "w");
+}
+
 class Vector4f
 {
 public:
@@ -33,10 +43,7 @@ public:
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
-        transfer.Transfer(x, "x");
-        transfer.Transfer(y, "y");
-        transfer.Transfer(z, "z");
-        transfer.Transfer(w, "w");
+        TransferXYZW(transfer, x, y, z, w);
     }
 };
 

@@ -71,11 +71,10 @@ struct QualitySettingVersion1
     }
 };
 
-// Quality settings as version 4 stored them: the per-platform defaults chose the current level.
-struct QualitySettingsVersion4
+// The fields versions 2 to 4 stored after the levels: the stripped LOD level and the
+// per-platform default levels.
+struct StoredQualityDefaults
 {
-    int m_CurrentQuality = 0;
-    std::vector<QualitySettingVersion1> m_QualitySettings;
     int m_StrippedMaximumLODLevel = 0;
     int m_DefaultStandaloneQuality = 3;
     int m_DefaultWebPlayerQuality = 3;
@@ -83,11 +82,8 @@ struct QualitySettingsVersion4
     int m_EditorQuality = 0;
 
     template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    void TransferDefaults(TransferFunction& transfer)
     {
-        transfer.SetVersion(4);
-        TRANSFER(m_CurrentQuality);
-        TRANSFER(m_QualitySettings);
         TRANSFER(m_StrippedMaximumLODLevel);
         TRANSFER(m_DefaultStandaloneQuality);
         TRANSFER(m_DefaultWebPlayerQuality);
@@ -96,19 +92,30 @@ struct QualitySettingsVersion4
     }
 };
 
+// Quality settings as version 4 stored them: the per-platform defaults chose the current level.
+struct QualitySettingsVersion4 : StoredQualityDefaults
+{
+    int m_CurrentQuality = 0;
+    std::vector<QualitySettingVersion1> m_QualitySettings;
+
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(4);
+        TRANSFER(m_CurrentQuality);
+        TRANSFER(m_QualitySettings);
+        TransferDefaults(transfer);
+    }
+};
+
 // Quality settings as versions 2 and 3 stored them: one record per default level, by the level's
 // name; an older build wrote only some of them.
-struct QualitySettingsNamedRecords
+struct QualitySettingsNamedRecords : StoredQualityDefaults
 {
     int version = 3;
     int m_CurrentQuality = 0;
     QualitySettingVersion1 good;
     QualitySettingVersion1 fantastic;
-    int m_StrippedMaximumLODLevel = 0;
-    int m_DefaultStandaloneQuality = 3;
-    int m_DefaultWebPlayerQuality = 3;
-    int m_DefaultMobileQuality = 2;
-    int m_EditorQuality = 0;
 
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
@@ -117,11 +124,7 @@ struct QualitySettingsNamedRecords
         TRANSFER(m_CurrentQuality);
         transfer.Transfer(good, "Good");
         transfer.Transfer(fantastic, "Fantastic");
-        TRANSFER(m_StrippedMaximumLODLevel);
-        TRANSFER(m_DefaultStandaloneQuality);
-        TRANSFER(m_DefaultWebPlayerQuality);
-        TRANSFER(m_DefaultMobileQuality);
-        TRANSFER(m_EditorQuality);
+        TransferDefaults(transfer);
     }
 };
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <map>
 #include <string>
 
 #include "Runtime/Allocator/MemoryMacros.h"
@@ -31,6 +32,19 @@ public:
         const std::string path = std::string(ManagedFolder()) + "/" + fileName;
         MonoAssembly* assembly = mono_domain_assembly_open(mono_domain_get(), path.c_str());
         return assembly != nullptr ? mono_assembly_get_image(assembly) : nullptr;
+    }
+    // The same, opened once per process: each test program's tests share the image.
+    static MonoImage* TestImage(const char* fileName)
+    {
+        MonoImage*& image = s_TestImages[fileName];
+        if (image == nullptr)
+            image = OpenTestImage(fileName);
+        return image;
+    }
+    // A class of the image by its namespace and name; null when the image or the class is missing.
+    static MonoClass* TestClass(MonoImage* image, const char* namespaceName, const char* name)
+    {
+        return image != nullptr ? mono_class_from_name(image, namespaceName, name) : nullptr;
     }
     // Debian's runtime keeps its configuration in /etc/mono.
     static const char* ConfigFolder() { return "/etc"; }
@@ -100,6 +114,7 @@ private:
     static inline const char* s_TestAssemblies[kMaxTestAssemblies] = {};
     static inline int s_TestAssemblyCount = 0;
     static inline testing::Environment* s_Registered = nullptr;
+    static inline std::map<std::string, MonoImage*> s_TestImages;
 };
 
 // Any test file of a program may register it: the runtime starts once per process and never

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "External/UDPTransport/SystemAddress.h"
+#include "External/UDPTransport/TransportTime.h"
 #include "Runtime/Network/NetworkUtility.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Tests/Framework/TestLogCapture.h"
@@ -283,4 +284,18 @@ bool PollUntil(Step step, Done done, int milliseconds = kTestWaitMilliseconds)
         step();
     }
     return true;
+}
+
+// Runs the managers' network updates, a millisecond apart, until `done` answers true or the
+// time is up; true when it did.
+template<class Managers, class Done>
+bool UpdateManagersUntil(const Managers& managers, Done done)
+{
+    return PollUntil(
+        [&] {
+            for (auto* manager : managers)
+                manager->NetworkUpdate();
+            UDPTransport::TransportSleep(1);
+        },
+        done);
 }

@@ -305,27 +305,43 @@ bool PackRPCParameters(MonoBehaviour&, ScriptingMethodPtr method, BitStream& str
     return true;
 }
 
-bool PackRPCParameters(Korva::GameObject& gameObject, const char* name, BitStream& stream, ScriptingArrayPtr arguments, const Object* messageObject)
+namespace
 {
-    bool packed = false;
+// Hands each script of the game object that has the RPC method, in component order, to visit,
+// which returns false to stop. 1 when at least one had it, 0 when none did, -1 when a lookup
+// failed or visit stopped.
+template<class Visit>
+int ForEachRPCMethod(Korva::GameObject& gameObject, const char* name, const Object* messageObject, bool report, Visit visit)
+{
+    int found = 0;
     for (int i = 0; i < gameObject.GetComponentCount(); ++i)
     {
         if (gameObject.GetComponentClassIDAtIndex(i) != kMonoBehaviourClassID)
             continue;
         Korva::Component* component = gameObject.GetComponentPtrAtIndex(i);
         ScriptingMethodPtr method = nullptr;
-        const int found = FindRPCMethod(component, name, method, messageObject);
-        if (found == -1)
-            return false;
-        if (found == 0)
+        const int has = FindRPCMethod(component, name, method, messageObject, report);
+        if (has == 0)
             continue;
-        if (!PackRPCParameters(*static_cast<MonoBehaviour*>(component), method, stream, arguments, messageObject, !packed))
-            return false;
-        packed = true;
+        if (has == -1 || !visit(*static_cast<MonoBehaviour*>(component), method))
+            return -1;
+        found = 1;
     }
-    if (!packed)
+    return found;
+}
+} // namespace
+
+bool PackRPCParameters(Korva::GameObject& gameObject, const char* name, BitStream& stream, ScriptingArrayPtr arguments, const Object* messageObject)
+{
+    bool packed = false;
+    const int found = ForEachRPCMethod(gameObject, name, messageObject, true, [&](MonoBehaviour& behaviour, ScriptingMethodPtr method) {
+        const bool valid = PackRPCParameters(behaviour, method, stream, arguments, messageObject, !packed);
+        packed = true;
+        return valid;
+    });
+    if (found == 0)
         ReportError(Format("RPC call failed because the function '%s' does not exist in the any script attached to'%s'", name, gameObject.GetName()), messageObject);
-    return packed;
+    return found == 1;
 }
 
 namespace
@@ -490,19 +506,10 @@ bool UnpackAndInvokeRPCMethod(NetworkManager& manager, MonoBehaviour& behaviour,
 int CheckRPCArguments(NetworkManager& manager, Korva::GameObject& gameObject, const char* name, BitStream& stream, const Object* messageObject, bool report)
 {
     const size_t start = stream.GetReadOffset();
-    int found = 0;
-    for (int i = 0; i < gameObject.GetComponentCount() && found != -1; ++i)
-    {
-        if (gameObject.GetComponentClassIDAtIndex(i) != kMonoBehaviourClassID)
-            continue;
-        Korva::Component* component = gameObject.GetComponentPtrAtIndex(i);
-        ScriptingMethodPtr method = nullptr;
-        const int has = FindRPCMethod(component, name, method, messageObject, report);
-        if (has == 0)
-            continue;
+    const int found = ForEachRPCMethod(gameObject, name, messageObject, report, [&](MonoBehaviour& behaviour, ScriptingMethodPtr method) {
         stream.SetReadOffset(start);
-        found = has == 1 && UnpackRPCArguments(manager, *static_cast<MonoBehaviour*>(component), method, stream, UDPTransport::kUnassignedSystemAddress, NetworkViewID(), 0, messageObject, false, report) ? 1 : -1;
-    }
+        return UnpackRPCArguments(manager, behaviour, method, stream, UDPTransport::kUnassignedSystemAddress, NetworkViewID(), 0, messageObject, false, report);
+    });
     stream.SetReadOffset(start);
     return found;
 }
@@ -511,26 +518,13 @@ bool UnpackAndInvokeRPCMethod(NetworkManager& manager, Korva::GameObject& gameOb
     const NetworkViewID& viewID, uint64_t timestamp, const Object* messageObject)
 {
     const size_t start = stream.GetReadOffset();
-    bool invoked = false;
-    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
-    {
-        if (gameObject.GetComponentClassIDAtIndex(i) != kMonoBehaviourClassID)
-            continue;
-        Korva::Component* component = gameObject.GetComponentPtrAtIndex(i);
-        ScriptingMethodPtr method = nullptr;
-        const int found = FindRPCMethod(component, name, method, messageObject);
-        if (found == -1)
-            return false;
-        if (found == 0)
-            continue;
+    const int found = ForEachRPCMethod(gameObject, name, messageObject, true, [&](MonoBehaviour& behaviour, ScriptingMethodPtr method) {
         stream.SetReadOffset(start);
-        if (!UnpackAndInvokeRPCMethod(manager, *static_cast<MonoBehaviour*>(component), method, stream, sender, viewID, timestamp, messageObject))
-            return false;
-        invoked = true;
-    }
-    if (!invoked)
+        return UnpackAndInvokeRPCMethod(manager, behaviour, method, stream, sender, viewID, timestamp, messageObject);
+    });
+    if (found == 0)
         ReportError(Format("RPC call failed because the function '%s' does not exist in any script attached to'%s'", name, gameObject.GetName()), messageObject);
-    return invoked;
+    return found == 1;
 }
 
 bool InvokeNetworkInstantiate(MonoBehaviour& behaviour, NetworkMessageInfo& info)

@@ -36,7 +36,9 @@
 #include "Runtime/Physics2D/PolygonCollider2D.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Tests/Framework/TestGameManagers.h"
 #include "Tools/DataFolderBuilder/DataFileBuilder.h"
+#include "Tools/DataFolderBuilder/DataFileLoadTest.h"
 
 class Physics2DFixture : public GameObjectFixture
 {
@@ -46,20 +48,15 @@ protected:
     void SetUp() override
     {
         GameObjectFixture::SetUp();
-        m_Time = static_cast<TimeManager*>(CreateGameManager(kTimeManagerClassID));
-        SetManagerPtrInContext(ManagerContext::kTimeManager, m_Time);
-        m_Time->SetFixedDeltaTime(kFixedStep);
-        m_Settings = static_cast<Physics2DSettings*>(CreateGameManager(kPhysics2DSettingsClassID));
-        SetManagerPtrInContext(ManagerContext::kPhysics2DSettings, m_Settings);
+        m_Time = InstallTimeManagerForTest(kFixedStep);
+        m_Settings = InstallGameManagerForTest<Physics2DSettings>(ManagerContext::kPhysics2DSettings, kPhysics2DSettingsClassID);
     }
 
     void TearDown() override
     {
         DestroyCreatedObjectsCollidersFirst();
-        SetManagerPtrInContext(ManagerContext::kPhysics2DSettings, nullptr);
-        DestroySingleObject(m_Settings);
-        SetManagerPtrInContext(ManagerContext::kTimeManager, nullptr);
-        DestroySingleObject(m_Time);
+        RemoveGameManagerForTest(ManagerContext::kPhysics2DSettings, m_Settings);
+        RemoveGameManagerForTest(ManagerContext::kTimeManager, m_Time);
         GameObjectFixture::TearDown();
     }
 
@@ -241,26 +238,13 @@ protected:
             EXPECT_TRUE(ObjectTransferTest::ReadWithTree(*read, ObjectTransferTest::GenerateObjectTree(written), bytes));
             check(*read, "tolerant");
         }
-        for (bool bigEndian : { false, true })
-        {
-            const std::string what = bigEndian ? "data file, big-endian" : "data file, little-endian";
-            DataFileOptions options;
-            options.bigEndian = bigEndian;
-            DataFileBuilder builder(options);
-            builder.AddObject(1, written);
-            const std::string pathText = testing::TempDir() + written.GetClassName() + "_" + std::to_string(getpid()) + "_" + std::to_string(bigEndian) + ".assets";
-            ASSERT_TRUE(builder.WriteToFile(pathText)) << what;
-            const KorvaStr path(pathText.c_str());
-            T* read = dynamic_instanceID_cast<T*>(GetPersistentManager().GetInstanceIDFromPathAndFileID(path, 1));
+        CheckLoadedFromDataFiles<T>(written, written.GetClassName(), [&](auto load, const std::string& byteOrder) {
+            const std::string what = "data file, " + byteOrder;
+            T* read = load();
             EXPECT_NE(read, nullptr) << what;
             if (read != nullptr)
-            {
                 check(*read, what);
-                UnloadObject(read);
-            }
-            GetPersistentManager().UnloadStream(path);
-            std::remove(pathText.c_str());
-        }
+        });
     }
 
     TimeManager* m_Time = nullptr;

@@ -9,6 +9,7 @@
 #include "Runtime/Physics2D/Joint2D.h"
 #include "Runtime/Physics2D/Physics2DTestFixture.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
+#include "Tests/Framework/ScriptAddedComponentTable.h"
 
 namespace
 {
@@ -25,14 +26,7 @@ TEST_F(ScriptAdded2DComponent, EveryBox2DBackedClassEndsBuilt)
         kFixtures,
         kJoint,
     };
-    struct Row
-    {
-        int classID;
-        Kind kind;
-        // Added to a game object that already has a body (by the same path).
-        bool onBody;
-    };
-    const Row rows[] = {
+    const ScriptAddedComponentRow rows[] = {
         { kRigidbody2DClassID, kBody, false },
         { kBoxCollider2DClassID, kFixtures, false },
         { kBoxCollider2DClassID, kFixtures, true },
@@ -44,19 +38,14 @@ TEST_F(ScriptAdded2DComponent, EveryBox2DBackedClassEndsBuilt)
         { kHingeJoint2DClassID, kJoint, true },
         { kSliderJoint2DClassID, kJoint, false },
     };
-    for (const Row& row : rows)
-    {
-        const std::string name = std::string(Object::ClassIDToString(row.classID)) + (row.onBody ? " on a body" : "");
-        SCOPED_TRACE(name);
-        Korva::Component* component = AddAsScriptToNewGameObject(name, row.classID, row.onBody ? kRigidbody2DClassID : 0);
-        ASSERT_NE(component, nullptr);
-        if (row.kind == kBody)
-            EXPECT_NE(static_cast<Rigidbody2D*>(component)->GetBody(), nullptr);
-        else if (row.kind == kFixtures)
-            EXPECT_FALSE(static_cast<Collider2D*>(component)->GetFixtures().empty());
-        else
-            EXPECT_NE(static_cast<Joint2D*>(component)->GetJoint(), nullptr);
-        // The components that the add brought along go with their game object.
-        DestroyObjectHighLevel(component->GetGameObjectPtr());
-    }
+    ExpectEveryScriptAddedComponentBuilt(
+        rows, kRigidbody2DClassID, [this](const std::string& name, int classID, int firstClassID) { return AddAsScriptToNewGameObject(name, classID, firstClassID); },
+        [](Korva::Component& component, int kind) {
+            if (kind == kBody)
+                EXPECT_NE(static_cast<Rigidbody2D&>(component).GetBody(), nullptr);
+            else if (kind == kFixtures)
+                EXPECT_FALSE(static_cast<Collider2D&>(component).GetFixtures().empty());
+            else
+                EXPECT_NE(static_cast<Joint2D&>(component).GetJoint(), nullptr);
+        });
 }

@@ -14,20 +14,6 @@
 
 namespace
 {
-// Grey ground under every name the terrain's splat materials look for.
-std::string GroundShader(const char* name)
-{
-    return std::string("Shader \"") + name + R"(" { Properties { _MainTex ("Base", 2D) = "white" {} }
-SubShader { Cull Off Pass { Program "vp" { SubProgram "opengl " { "!!GLSL
-#ifdef VERTEX
-void main() { gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex; }
-#endif
-#ifdef FRAGMENT
-void main() { gl_FragColor = vec4(0.2, 0.2, 0.2, 1.0); }
-#endif
-" } } } } })";
-}
-
 class DetailRendererGL : public LitSceneGLTest
 {
 protected:
@@ -56,10 +42,7 @@ protected:
 
 TEST_F(DetailRendererGL, GrassShowsWithinTheDetailDistanceAndNotBeyond)
 {
-    for (const char* name : {"Diffuse", "Hidden/TerrainEngine/Splatmap/Lightmap-FirstPass", "Hidden/TerrainEngine/Splatmap/Lightmap-AddPass"})
-        scene.mapper->AddShader(*scene.MakeShader(GroundShader(name).c_str()));
-    for (const std::string& text : {std::string(DetailShaderTexts::kBillboard), DetailShaderTexts::VertexLit(), DetailShaderTexts::Waving()})
-        scene.mapper->AddShader(*scene.MakeShader(text));
+    DetailShaderTexts::AddTerrainShaders(scene, "0.2");
 
     m_Data = TerrainData::CreateFromCode();
     m_Data->GetHeightmap().SetResolution(65);

@@ -78,4 +78,29 @@ inline std::string MeshShader(const char* name)
 }
 inline std::string VertexLit() { return MeshShader("Hidden/TerrainEngine/Details/Vertexlit"); }
 inline std::string Waving() { return MeshShader("Hidden/TerrainEngine/Details/WavingDoublePass"); }
+
+// Ground of one grey (a GLSL float, "0.2") under a name the terrain's splat materials look for.
+inline std::string GroundShader(const char* name, const char* grey)
+{
+    return std::string("Shader \"") + name + R"(" { Properties { _MainTex ("Base", 2D) = "white" {} }
+SubShader { Cull Off Pass { Program "vp" { SubProgram "opengl " { "!!GLSL
+#ifdef VERTEX
+void main() { gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex; }
+#endif
+#ifdef FRAGMENT
+void main() { gl_FragColor = vec4()" + grey + ", " + grey + ", " + grey + R"(, 1.0); }
+#endif
+" } } } } })";
+}
+
+// The ground under every splat shader name and the three detail shaders, made in the scene and
+// given to its script mapper.
+template<class Scene>
+void AddTerrainShaders(Scene& scene, const char* groundGrey)
+{
+    for (const char* name : { "Diffuse", "Hidden/TerrainEngine/Splatmap/Lightmap-FirstPass", "Hidden/TerrainEngine/Splatmap/Lightmap-AddPass" })
+        scene.mapper->AddShader(*scene.MakeShader(GroundShader(name, groundGrey)));
+    for (const std::string& text : { std::string(kBillboard), VertexLit(), Waving() })
+        scene.mapper->AddShader(*scene.MakeShader(text));
+}
 } // namespace DetailShaderTexts

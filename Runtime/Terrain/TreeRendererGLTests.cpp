@@ -424,20 +424,6 @@ TEST_F(TreeRendererGL, WithoutABillboardShaderNoBillboardsAreDrawn)
 
 namespace TreeRendererGLTests
 {
-// Ground of one grey under every name the terrain's splat materials look for.
-std::string GroundShader(const char* name)
-{
-    return std::string("Shader \"") + name + R"(" { Properties { _MainTex ("Base", 2D) = "white" {} }
-SubShader { Cull Off Pass { Program "vp" { SubProgram "opengl " { "!!GLSL
-#ifdef VERTEX
-void main() { gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex; }
-#endif
-#ifdef FRAGMENT
-void main() { gl_FragColor = vec4(0.4, 0.4, 0.4, 1.0); }
-#endif
-" } } } } })";
-}
-
 class TreesOnScreenGL : public TreeRendererGL
 {
 protected:
@@ -458,10 +444,7 @@ using TreeRendererGLTests::TreesOnScreenGL;
 
 TEST_F(TreesOnScreenGL, NearTreesDrawAsMeshesAndFarOnesAsBillboards)
 {
-    for (const char* name : {"Diffuse", "Hidden/TerrainEngine/Splatmap/Lightmap-FirstPass", "Hidden/TerrainEngine/Splatmap/Lightmap-AddPass"})
-        scene.mapper->AddShader(*scene.MakeShader(TreeRendererGLTests::GroundShader(name)));
-    for (const std::string& text : {std::string(DetailShaderTexts::kBillboard), DetailShaderTexts::VertexLit(), DetailShaderTexts::Waving()})
-        scene.mapper->AddShader(*scene.MakeShader(text));
+    DetailShaderTexts::AddTerrainShaders(scene, "0.4");
     TreeDatabase& database = Forest();
     // A second prototype: the same box drawn with the leaf material.
     Shader* leafShader = scene.MakeShader(TreeShaderTexts::Leaf());

@@ -90,18 +90,7 @@ void AddRoot(DataFileBuilder& builder, StandIns& standIns, int firstPathID, cons
         gameObject->AddComponentInternal(behaviour);
     }
     gameObject->MarkActiveRecursively(true);
-    int pathID = firstPathID;
-    builder.MapInstanceID(gameObject->GetInstanceID(), 0, pathID++);
-    builder.MapInstanceID(transform->GetInstanceID(), 0, pathID++);
-    for (Korva::Component* component : components)
-        builder.MapInstanceID(component->GetInstanceID(), 0, pathID++);
-    if (behaviour != nullptr)
-        builder.MapInstanceID(behaviour->GetInstanceID(), 0, pathID);
-    pathID = firstPathID;
-    builder.AddObject(pathID++, *gameObject);
-    builder.AddObject(pathID++, *transform);
-    for (Korva::Component* component : components)
-        builder.AddObject(pathID++, *component);
+    const int pathID = AddGameObjectForWriting(builder, firstPathID, *gameObject, *transform, components, behaviour);
     if (behaviour != nullptr)
     {
         StoredScriptComponent stored;

@@ -166,6 +166,24 @@ Object* ProduceForWriting(int classID)
     return Object::Produce(classID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread);
 }
 
+int AddGameObjectForWriting(DataFileBuilder& builder, int firstPathID, Korva::GameObject& gameObject, Transform& transform,
+    const std::vector<Korva::Component*>& components, const MonoBehaviour* script)
+{
+    int pathID = firstPathID;
+    builder.MapInstanceID(gameObject.GetInstanceID(), 0, pathID++);
+    builder.MapInstanceID(transform.GetInstanceID(), 0, pathID++);
+    for (Korva::Component* component : components)
+        builder.MapInstanceID(component->GetInstanceID(), 0, pathID++);
+    if (script != nullptr)
+        builder.MapInstanceID(script->GetInstanceID(), 0, pathID);
+    pathID = firstPathID;
+    builder.AddObject(pathID++, gameObject);
+    builder.AddObject(pathID++, transform);
+    for (Korva::Component* component : components)
+        builder.AddObject(pathID++, *component);
+    return pathID;
+}
+
 void AddGameSettings(DataFileBuilder& builder, const GameSettings& settings)
 {
     {

@@ -8,8 +8,15 @@
 #include <vector>
 
 class DataFileBuilder;
+class MonoBehaviour;
 class PreloadData;
 class Object;
+class Transform;
+namespace Korva
+{
+class Component;
+class GameObject;
+}
 
 // The settings objects at path IDs 1 to 5 (player, input, build with its level names, graphics,
 // quality): a small window without the resolution dialog, the log on the console.
@@ -27,6 +34,12 @@ void AddGameSettings(DataFileBuilder& builder, const GameSettings& settings);
 
 // A fresh object of the class, made on the main thread for writing.
 Object* ProduceForWriting(int classID);
+
+// A game object written at consecutive path IDs from firstPathID: the game object, its Transform,
+// then its other components in order. Its script component, when given, is mapped to the path ID
+// after them, for the caller to write with its stored fields; that path ID.
+int AddGameObjectForWriting(DataFileBuilder& builder, int firstPathID, Korva::GameObject& gameObject, Transform& transform,
+    const std::vector<Korva::Component*>& components, const MonoBehaviour* script);
 
 // Script assets of the classes of one assembly at path IDs 2 and on, listed in the preload data.
 void AddScriptAssets(DataFileBuilder& builder, PreloadData& preload, const std::string& assembly, const std::vector<std::string>& classes);

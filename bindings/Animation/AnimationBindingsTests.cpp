@@ -20,21 +20,17 @@ namespace
 {
 MonoImage* AnimationScriptsImage()
 {
-    static MonoImage* s_Image = nullptr;
-    if (s_Image == nullptr)
-        s_Image = MonoTestEnvironment::OpenTestImage("AnimationBindingScripts.dll");
-    return s_Image;
+    return MonoTestEnvironment::TestImage("AnimationBindingScripts.dll");
 }
 
 MonoClass* ScriptClass(const char* name)
 {
-    return AnimationScriptsImage() != nullptr ? mono_class_from_name(AnimationScriptsImage(), "AnimationBindingScripts", name) : nullptr;
+    return MonoTestEnvironment::TestClass(AnimationScriptsImage(), "AnimationBindingScripts", name);
 }
 
 std::string CallCases(const char* method, std::vector<void*> arguments = {})
 {
-    MonoObject* text = CallScriptCase(ScriptClass("AnimationCases"), "AnimationCases", method, arguments);
-    return text != nullptr ? MonoStringToCpp(reinterpret_cast<MonoString*>(text)) : std::string();
+    return CallScriptCaseText(ScriptClass("AnimationCases"), "AnimationCases", method, arguments);
 }
 
 AnimationClip* MakeClip(const char* name, float length, std::vector<Object*>& made)

@@ -23,21 +23,17 @@ namespace
 {
 MonoImage* AnimationEventScriptsImage()
 {
-    static MonoImage* s_Image = nullptr;
-    if (s_Image == nullptr)
-        s_Image = MonoTestEnvironment::OpenTestImage("AnimationEventScripts.dll");
-    return s_Image;
+    return MonoTestEnvironment::TestImage("AnimationEventScripts.dll");
 }
 
 MonoClass* EventScriptClass(const char* name)
 {
-    return AnimationEventScriptsImage() != nullptr ? mono_class_from_name(AnimationEventScriptsImage(), "AnimationEventScripts", name) : nullptr;
+    return MonoTestEnvironment::TestClass(AnimationEventScriptsImage(), "AnimationEventScripts", name);
 }
 
 std::string CallEventScripts(const char* className, const char* method)
 {
-    MonoObject* text = CallScriptCase(EventScriptClass(className), className, method, {});
-    return text != nullptr ? MonoStringToCpp(reinterpret_cast<MonoString*>(text)) : std::string();
+    return CallScriptCaseText(EventScriptClass(className), className, method, {});
 }
 
 // What the scripts' TestHooks.Run does in the current test.
@@ -83,16 +79,7 @@ protected:
 
     Korva::GameObject& MakeGameObject(const char* name)
     {
-        Korva::GameObject* gameObject = static_cast<Korva::GameObject*>(Object::Produce(kGameObjectClassID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread));
-        gameObject->Reset();
-        gameObject->SetName(name);
-        m_Made.push_back(gameObject);
-        Transform* transform = static_cast<Transform*>(Object::Produce(kTransformClassID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread));
-        transform->Reset();
-        gameObject->AddComponentInternal(transform);
-        m_Made.insert(m_Made.begin(), transform);
-        gameObject->Activate();
-        return *gameObject;
+        return MakeActiveTestGameObject(name, m_Made);
     }
 
     MonoBehaviour* AddScript(Korva::GameObject& gameObject, const char* className)

@@ -35,17 +35,13 @@ namespace AnimatorBindingsTests
 {
 MonoImage* AnimatorScriptsImage()
 {
-    static MonoImage* s_Image = nullptr;
-    if (s_Image == nullptr)
-        s_Image = MonoTestEnvironment::OpenTestImage("AnimatorBindingScripts.dll");
-    return s_Image;
+    return MonoTestEnvironment::TestImage("AnimatorBindingScripts.dll");
 }
 
 std::string CallCases(const char* method, std::vector<void*> arguments = {})
 {
-    MonoClass* klass = AnimatorScriptsImage() != nullptr ? mono_class_from_name(AnimatorScriptsImage(), "AnimatorBindingScripts", "AnimatorCases") : nullptr;
-    MonoObject* text = CallScriptCase(klass, "AnimatorCases", method, arguments);
-    return text != nullptr ? MonoStringToCpp(reinterpret_cast<MonoString*>(text)) : std::string();
+    MonoClass* klass = MonoTestEnvironment::TestClass(AnimatorScriptsImage(), "AnimatorBindingScripts", "AnimatorCases");
+    return CallScriptCaseText(klass, "AnimatorCases", method, arguments);
 }
 
 template<class T>

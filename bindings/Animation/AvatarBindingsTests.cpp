@@ -33,15 +33,12 @@ namespace avatarbindingstests
 {
 MonoImage* ScriptsImage()
 {
-    static MonoImage* s_Image = nullptr;
-    if (s_Image == nullptr)
-        s_Image = MonoTestEnvironment::OpenTestImage("AvatarBindingScripts.dll");
-    return s_Image;
+    return MonoTestEnvironment::TestImage("AvatarBindingScripts.dll");
 }
 
 MonoClass* ScriptClass(const char* name)
 {
-    return ScriptsImage() != nullptr ? mono_class_from_name(ScriptsImage(), "AvatarBindingScripts", name) : nullptr;
+    return MonoTestEnvironment::TestClass(ScriptsImage(), "AvatarBindingScripts", name);
 }
 
 MonoObject* Call(const char* className, const char* method, std::vector<void*> arguments = {})

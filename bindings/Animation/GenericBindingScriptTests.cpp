@@ -27,10 +27,7 @@ uint32_t Hash(const char* text)
 
 MonoClass* AnimatedClass()
 {
-    static MonoImage* s_Image = nullptr;
-    if (s_Image == nullptr)
-        s_Image = MonoTestEnvironment::OpenTestImage("AnimationEventScripts.dll");
-    return s_Image != nullptr ? mono_class_from_name(s_Image, "AnimationEventScripts", "Animated") : nullptr;
+    return MonoTestEnvironment::TestClass(MonoTestEnvironment::TestImage("AnimationEventScripts.dll"), "AnimationEventScripts", "Animated");
 }
 
 class GenericBindingScript : public testing::Test
@@ -39,15 +36,8 @@ protected:
     void SetUp() override
     {
         ASSERT_NE(AnimatedClass(), nullptr);
-        m_GameObject = static_cast<Korva::GameObject*>(Object::Produce(kGameObjectClassID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread));
-        m_GameObject->Reset();
-        m_GameObject->SetName("Animated");
-        m_Made.push_back(m_GameObject);
-        m_Transform = static_cast<Transform*>(Object::Produce(kTransformClassID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread));
-        m_Transform->Reset();
-        m_GameObject->AddComponentInternal(m_Transform);
-        m_Made.insert(m_Made.begin(), m_Transform);
-        m_GameObject->Activate();
+        m_GameObject = &MakeActiveTestGameObject("Animated", m_Made);
+        m_Transform = m_GameObject->GetComponentT<Transform>();
         m_Behaviour = static_cast<MonoBehaviour*>(AddTestScriptComponent(*m_GameObject, AnimatedClass(), "Animated", m_Made));
         ASSERT_NE(m_Behaviour, nullptr);
     }
@@ -162,14 +152,8 @@ TEST(ComponentWithScript, PicksTheFirstScriptComponentOfTheScriptsClassOrADerive
     ASSERT_NE(childClass, nullptr);
 
     std::vector<Object*> made;
-    Korva::GameObject* gameObject = static_cast<Korva::GameObject*>(Object::Produce(kGameObjectClassID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread));
-    gameObject->Reset();
-    made.push_back(gameObject);
-    Transform* transform = static_cast<Transform*>(Object::Produce(kTransformClassID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread));
-    transform->Reset();
-    gameObject->AddComponentInternal(transform);
-    made.insert(made.begin(), transform);
-    gameObject->Activate();
+    Korva::GameObject* gameObject = &MakeActiveTestGameObject(nullptr, made);
+    Transform* transform = gameObject->GetComponentT<Transform>();
     MonoBehaviour* listener = static_cast<MonoBehaviour*>(AddTestScriptComponent(*gameObject, listenerClass, "Listener", made));
     MonoBehaviour* child = static_cast<MonoBehaviour*>(AddTestScriptComponent(*gameObject, childClass, "AnimatedChild", made));
     MonoBehaviour* animated = static_cast<MonoBehaviour*>(AddTestScriptComponent(*gameObject, AnimatedClass(), "Animated", made));

@@ -27,15 +27,12 @@ namespace CameraScripts
 {
 inline MonoImage* Image()
 {
-    static MonoImage* s_Image = nullptr;
-    if (s_Image == nullptr)
-        s_Image = MonoTestEnvironment::OpenTestImage("CameraBindingScripts.dll");
-    return s_Image;
+    return MonoTestEnvironment::TestImage("CameraBindingScripts.dll");
 }
 
 inline MonoObject* Call(const char* className, const char* method, std::vector<void*> arguments = {})
 {
-    MonoClass* klass = Image() != nullptr ? mono_class_from_name(Image(), "CameraBindingScripts", className) : nullptr;
+    MonoClass* klass = MonoTestEnvironment::TestClass(Image(), "CameraBindingScripts", className);
     return CallScriptCase(klass, className, method, std::move(arguments));
 }
 

@@ -20,15 +20,12 @@ namespace ServiceScripts
 {
 inline MonoImage* Image()
 {
-    static MonoImage* s_Image = nullptr;
-    if (s_Image == nullptr)
-        s_Image = MonoTestEnvironment::OpenTestImage("ServiceBindingScripts.dll");
-    return s_Image;
+    return MonoTestEnvironment::TestImage("ServiceBindingScripts.dll");
 }
 
 inline MonoClass* TestClass(const char* name)
 {
-    return Image() != nullptr ? mono_class_from_name(Image(), "ServiceBindingScripts", name) : nullptr;
+    return MonoTestEnvironment::TestClass(Image(), "ServiceBindingScripts", name);
 }
 
 inline MonoClass* EngineClass(const char* name)

@@ -12,15 +12,12 @@ namespace
 {
 MonoImage* FontScriptsImage()
 {
-    static MonoImage* s_Image = nullptr;
-    if (s_Image == nullptr)
-        s_Image = MonoTestEnvironment::OpenTestImage("FontScripts.dll");
-    return s_Image;
+    return MonoTestEnvironment::TestImage("FontScripts.dll");
 }
 
 MonoObject* CallCounter(const char* method, void* argument = nullptr)
 {
-    MonoClass* klass = FontScriptsImage() != nullptr ? mono_class_from_name(FontScriptsImage(), "FontScripts", "RebuildCounter") : nullptr;
+    MonoClass* klass = MonoTestEnvironment::TestClass(FontScriptsImage(), "FontScripts", "RebuildCounter");
     MonoMethod* found = klass != nullptr ? mono_class_get_method_from_name(klass, method, argument != nullptr ? 1 : 0) : nullptr;
     EXPECT_NE(nullptr, found) << method;
     if (found == nullptr)

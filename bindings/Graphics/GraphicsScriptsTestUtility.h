@@ -20,15 +20,12 @@ namespace GraphicsScripts
 {
 inline MonoImage* Image()
 {
-    static MonoImage* s_Image = nullptr;
-    if (s_Image == nullptr)
-        s_Image = MonoTestEnvironment::OpenTestImage("GraphicsBindingScripts.dll");
-    return s_Image;
+    return MonoTestEnvironment::TestImage("GraphicsBindingScripts.dll");
 }
 
 inline MonoClass* TestClass(const char* name)
 {
-    return Image() != nullptr ? mono_class_from_name(Image(), "GraphicsBindingScripts", name) : nullptr;
+    return MonoTestEnvironment::TestClass(Image(), "GraphicsBindingScripts", name);
 }
 
 inline MonoObject* Call(const char* className, const char* method, std::vector<void*> arguments = {})

@@ -17,15 +17,12 @@ namespace
 {
 MonoImage* EffectImage()
 {
-    static MonoImage* s_Image = nullptr;
-    if (s_Image == nullptr)
-        s_Image = MonoTestEnvironment::OpenTestImage("ImageEffectScripts.dll");
-    return s_Image;
+    return MonoTestEnvironment::TestImage("ImageEffectScripts.dll");
 }
 
 MonoClass* EffectClass(const char* name)
 {
-    return EffectImage() != nullptr ? mono_class_from_name(EffectImage(), "ImageEffectScripts", name) : nullptr;
+    return MonoTestEnvironment::TestClass(EffectImage(), "ImageEffectScripts", name);
 }
 
 MonoObject* CallEffectScript(const char* className, const char* method, std::vector<void*> arguments = {})

@@ -23,15 +23,12 @@ namespace SettingsScripts
 {
 inline MonoImage* Image()
 {
-    static MonoImage* s_Image = nullptr;
-    if (s_Image == nullptr)
-        s_Image = MonoTestEnvironment::OpenTestImage("SettingsBindingScripts.dll");
-    return s_Image;
+    return MonoTestEnvironment::TestImage("SettingsBindingScripts.dll");
 }
 
 inline MonoObject* Call(const char* className, const char* method, std::vector<void*> arguments = {})
 {
-    MonoClass* klass = Image() != nullptr ? mono_class_from_name(Image(), "SettingsBindingScripts", className) : nullptr;
+    MonoClass* klass = MonoTestEnvironment::TestClass(Image(), "SettingsBindingScripts", className);
     return CallScriptCase(klass, className, method, std::move(arguments));
 }
 

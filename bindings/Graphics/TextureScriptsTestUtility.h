@@ -25,15 +25,12 @@ namespace TextureScripts
 {
 inline MonoImage* Image()
 {
-    static MonoImage* s_Image = nullptr;
-    if (s_Image == nullptr)
-        s_Image = MonoTestEnvironment::OpenTestImage("TextureBindingScripts.dll");
-    return s_Image;
+    return MonoTestEnvironment::TestImage("TextureBindingScripts.dll");
 }
 
 inline MonoObject* Call(const char* className, const char* method, std::vector<void*> arguments = {})
 {
-    MonoClass* klass = Image() != nullptr ? mono_class_from_name(Image(), "TextureBindingScripts", className) : nullptr;
+    MonoClass* klass = MonoTestEnvironment::TestClass(Image(), "TextureBindingScripts", className);
     return CallScriptCase(klass, className, method, std::move(arguments));
 }
 

@@ -19,15 +19,12 @@ namespace
 {
 MonoImage* GUIBindingImage()
 {
-    static MonoImage* s_Image = nullptr;
-    if (s_Image == nullptr)
-        s_Image = MonoTestEnvironment::OpenTestImage("GUIBindingScripts.dll");
-    return s_Image;
+    return MonoTestEnvironment::TestImage("GUIBindingScripts.dll");
 }
 
 MonoObject* GUICase(const char* method, std::vector<void*> arguments = {})
 {
-    MonoClass* klass = GUIBindingImage() != nullptr ? mono_class_from_name(GUIBindingImage(), "GUIBindingScripts", "GUIBindingCases") : nullptr;
+    MonoClass* klass = MonoTestEnvironment::TestClass(GUIBindingImage(), "GUIBindingScripts", "GUIBindingCases");
     return CallScriptCase(klass, "GUIBindingCases", method, std::move(arguments));
 }
 

@@ -42,28 +42,8 @@ namespace KorvaEngine
 
         public float this[int index]
         {
-            get
-            {
-                switch (index)
-                {
-                    case 0: return r;
-                    case 1: return g;
-                    case 2: return b;
-                    case 3: return a;
-                    default: throw new IndexOutOfRangeException("Invalid Color index!");
-                }
-            }
-            set
-            {
-                switch (index)
-                {
-                    case 0: r = value; break;
-                    case 1: g = value; break;
-                    case 2: b = value; break;
-                    case 3: a = value; break;
-                    default: throw new IndexOutOfRangeException("Invalid Color index!");
-                }
-            }
+            get { return ComponentIndex.Get(index, r, g, b, a, "Invalid Color index!"); }
+            set { ComponentIndex.Set(index, value, ref r, ref g, ref b, ref a, "Invalid Color index!"); }
         }
 
         public static Color Lerp(Color a, Color b, float t)

@@ -30,26 +30,8 @@ namespace KorvaEngine
 
         public float this[int index]
         {
-            get
-            {
-                switch (index)
-                {
-                    case 0: return x;
-                    case 1: return y;
-                    case 2: return z;
-                    default: throw new IndexOutOfRangeException("Invalid Vector3 index!");
-                }
-            }
-            set
-            {
-                switch (index)
-                {
-                    case 0: x = value; break;
-                    case 1: y = value; break;
-                    case 2: z = value; break;
-                    default: throw new IndexOutOfRangeException("Invalid Vector3 index!");
-                }
-            }
+            get { return ComponentIndex.Get(index, x, y, z, "Invalid Vector3 index!"); }
+            set { ComponentIndex.Set(index, value, ref x, ref y, ref z, "Invalid Vector3 index!"); }
         }
 
         public void Set(float newX, float newY, float newZ) { x = newX; y = newY; z = newZ; }

@@ -23,28 +23,8 @@ namespace KorvaEngine
 
         public float this[int index]
         {
-            get
-            {
-                switch (index)
-                {
-                    case 0: return x;
-                    case 1: return y;
-                    case 2: return z;
-                    case 3: return w;
-                    default: throw new IndexOutOfRangeException("Invalid Vector4 index!");
-                }
-            }
-            set
-            {
-                switch (index)
-                {
-                    case 0: x = value; break;
-                    case 1: y = value; break;
-                    case 2: z = value; break;
-                    case 3: w = value; break;
-                    default: throw new IndexOutOfRangeException("Invalid Vector4 index!");
-                }
-            }
+            get { return ComponentIndex.Get(index, x, y, z, w, "Invalid Vector4 index!"); }
+            set { ComponentIndex.Set(index, value, ref x, ref y, ref z, ref w, "Invalid Vector4 index!"); }
         }
 
         public void Set(float newX, float newY, float newZ, float newW) { x = newX; y = newY; z = newZ; w = newW; }

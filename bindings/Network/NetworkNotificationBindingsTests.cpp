@@ -18,21 +18,17 @@ namespace
 {
 MonoImage* NotificationScriptsImage()
 {
-    static MonoImage* s_Image = nullptr;
-    if (s_Image == nullptr)
-        s_Image = MonoTestEnvironment::OpenTestImage("NetworkNotificationScripts.dll");
-    return s_Image;
+    return MonoTestEnvironment::TestImage("NetworkNotificationScripts.dll");
 }
 
 MonoClass* NotificationClass(const char* name)
 {
-    return NotificationScriptsImage() != nullptr ? mono_class_from_name(NotificationScriptsImage(), "NetworkNotificationScripts", name) : nullptr;
+    return MonoTestEnvironment::TestClass(NotificationScriptsImage(), "NetworkNotificationScripts", name);
 }
 
 std::string TakeNotifications()
 {
-    MonoObject* text = CallScriptCase(NotificationClass("NotificationLog"), "NotificationLog", "Take", {});
-    return text != nullptr ? MonoStringToCpp(reinterpret_cast<MonoString*>(text)) : std::string();
+    return CallScriptCaseText(NotificationClass("NotificationLog"), "NotificationLog", "Take", {});
 }
 
 class NetworkNotificationBindings : public testing::Test
@@ -42,15 +38,7 @@ protected:
     {
         ASSERT_NE(NotificationScriptsImage(), nullptr);
         TakeNotifications();
-        Korva::GameObject* gameObject = static_cast<Korva::GameObject*>(Object::Produce(kGameObjectClassID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread));
-        gameObject->Reset();
-        gameObject->SetName("Receiver");
-        m_Made.push_back(gameObject);
-        Transform* transform = static_cast<Transform*>(Object::Produce(kTransformClassID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread));
-        transform->Reset();
-        gameObject->AddComponentInternal(transform);
-        m_Made.insert(m_Made.begin(), transform);
-        gameObject->Activate();
+        Korva::GameObject* gameObject = &MakeActiveTestGameObject("Receiver", m_Made);
         ASSERT_NE(AddTestScriptComponent(*gameObject, NotificationClass("NetworkReceiver"), "NetworkReceiver", m_Made), nullptr);
     }
 
@@ -71,13 +59,7 @@ protected:
 
     bool RunUntil(const std::function<bool()>& done)
     {
-        return PollUntil(
-            [&] {
-                for (NetworkManager* manager : m_Managers)
-                    manager->NetworkUpdate();
-                UDPTransport::TransportSleep(1);
-            },
-            done);
+        return UpdateManagersUntil(m_Managers, done);
     }
 
     std::vector<NetworkManager*> m_Managers;

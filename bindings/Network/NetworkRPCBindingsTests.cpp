@@ -29,21 +29,17 @@ using UDPTransport::BitStream;
 
 MonoImage* RPCScriptsImage()
 {
-    static MonoImage* s_Image = nullptr;
-    if (s_Image == nullptr)
-        s_Image = MonoTestEnvironment::OpenTestImage("NetworkRPCScripts.dll");
-    return s_Image;
+    return MonoTestEnvironment::TestImage("NetworkRPCScripts.dll");
 }
 
 MonoClass* RPCScriptClass(const char* name)
 {
-    return RPCScriptsImage() != nullptr ? mono_class_from_name(RPCScriptsImage(), "NetworkRPCScripts", name) : nullptr;
+    return MonoTestEnvironment::TestClass(RPCScriptsImage(), "NetworkRPCScripts", name);
 }
 
 std::string TakeRPCCalls()
 {
-    MonoObject* text = CallScriptCase(RPCScriptClass("CallLog"), "CallLog", "Take", {});
-    return text != nullptr ? MonoStringToCpp(reinterpret_cast<MonoString*>(text)) : std::string();
+    return CallScriptCaseText(RPCScriptClass("CallLog"), "CallLog", "Take", {});
 }
 
 // The script's argument array, as the script side hands it over.
@@ -113,27 +109,13 @@ protected:
 
     bool RunUntil(const std::function<bool()>& done)
     {
-        return PollUntil(
-            [&] {
-                for (NetworkManager* manager : m_Managers)
-                    manager->NetworkUpdate();
-                UDPTransport::TransportSleep(1);
-            },
-            done);
+        return UpdateManagersUntil(m_Managers, done);
     }
 
     // An active game object with a Transform and the scripts.
     Korva::GameObject* MakeScripted(const char* name, std::initializer_list<const char*> scripts)
     {
-        Korva::GameObject* gameObject = static_cast<Korva::GameObject*>(Object::Produce(kGameObjectClassID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread));
-        gameObject->Reset();
-        gameObject->SetName(name);
-        m_Made.push_back(gameObject);
-        Transform* transform = static_cast<Transform*>(Object::Produce(kTransformClassID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread));
-        transform->Reset();
-        gameObject->AddComponentInternal(transform);
-        m_Made.insert(m_Made.begin(), transform);
-        gameObject->Activate();
+        Korva::GameObject* gameObject = &MakeActiveTestGameObject(name, m_Made);
         for (const char* script : scripts)
             EXPECT_NE(AddTestScriptComponent(*gameObject, RPCScriptClass(script), script, m_Made), nullptr) << script;
         return gameObject;

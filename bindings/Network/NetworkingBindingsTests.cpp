@@ -85,21 +85,17 @@ const char* const kNetworkingCalls[] = {
 
 MonoImage* ScriptsImage()
 {
-    static MonoImage* s_Image = nullptr;
-    if (s_Image == nullptr)
-        s_Image = MonoTestEnvironment::OpenTestImage("NetworkBindingScripts.dll");
-    return s_Image;
+    return MonoTestEnvironment::TestImage("NetworkBindingScripts.dll");
 }
 
 MonoClass* ScriptClass(const char* name)
 {
-    return ScriptsImage() != nullptr ? mono_class_from_name(ScriptsImage(), "NetworkBindingScripts", name) : nullptr;
+    return MonoTestEnvironment::TestClass(ScriptsImage(), "NetworkBindingScripts", name);
 }
 
 std::string CaseText(const char* method, std::vector<void*> arguments = {})
 {
-    MonoObject* text = CallScriptCase(ScriptClass("NetworkBindingCases"), "NetworkBindingCases", method, std::move(arguments));
-    return text != nullptr ? MonoStringToCpp(reinterpret_cast<MonoString*>(text)) : std::string();
+    return CallScriptCaseText(ScriptClass("NetworkBindingCases"), "NetworkBindingCases", method, std::move(arguments));
 }
 
 const void* FindCall(const std::string& member)
@@ -124,6 +120,23 @@ Function CallOf(const std::string& member)
 }
 
 // The network manager and master server interface of their slots, as a player has them.
+// The game across two processes: the view of its scene and the prefab the server instantiates.
+NetworkViewID GameSceneView()
+{
+    NetworkViewID viewID;
+    viewID.SetSceneID(1);
+    return viewID;
+}
+
+void MapGamePrefab(NetworkManager* manager, Korva::GameObject* prefab)
+{
+    NetworkManager::AssetToPrefab map;
+    NetworkAssetGUID asset;
+    asset.guid = KorvaGUID(5, 6, 7, 9);
+    map[asset] = PPtr<Korva::GameObject>(prefab);
+    manager->SetAssetToPrefab(map);
+}
+
 class NetworkingBindings : public testing::Test
 {
 protected:
@@ -152,15 +165,7 @@ protected:
     // An active game object with a Transform and the scripts.
     Korva::GameObject* MakeObject(const char* name, std::initializer_list<const char*> scripts)
     {
-        Korva::GameObject* gameObject = static_cast<Korva::GameObject*>(Object::Produce(kGameObjectClassID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread));
-        gameObject->Reset();
-        gameObject->SetName(name);
-        m_Made.push_back(gameObject);
-        Transform* transform = static_cast<Transform*>(Object::Produce(kTransformClassID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread));
-        transform->Reset();
-        gameObject->AddComponentInternal(transform);
-        m_Made.insert(m_Made.begin(), transform);
-        gameObject->Activate();
+        Korva::GameObject* gameObject = &MakeActiveTestGameObject(name, m_Made);
         for (const char* script : scripts)
             EXPECT_NE(AddTestScriptComponent(*gameObject, ScriptClass(script), script, m_Made), nullptr) << script;
         return gameObject;
@@ -178,6 +183,18 @@ protected:
         if (wake)
             view->AwakeFromLoad(kAwakeDefault);
         m_Made.insert(m_Made.begin(), view);
+        return view;
+    }
+
+    // Either side of the game: a view of the game's scene on an object of the name, observing its
+    // SessionPeer script, and the prefab the server instantiates, mapped for the manager.
+    NetworkView* MakeGameScene(const char* name, Korva::GameObject*& prefab)
+    {
+        NetworkView* view = AddView(*MakeObject(name, { "SessionPeer" }), m_Manager, GameSceneView());
+        view->SetObserved(static_cast<Korva::Component*>(view->GetGameObjectPtr()->QueryComponentImplementation(kMonoBehaviourClassID)));
+        prefab = MakeObject("Spawned", { "SessionPeer" });
+        AddView(*prefab, nullptr, NetworkViewID(), false);
+        MapGamePrefab(m_Manager, prefab);
         return view;
     }
 
@@ -324,18 +341,10 @@ TEST_F(NetworkingBindings, ScriptsGetEveryFieldOfTheListedHosts)
 
 TEST_F(NetworkingBindings, MasterServerEventsReachScriptsAsTheirEnumeration)
 {
-    Korva::GameObject* gameObject = static_cast<Korva::GameObject*>(Object::Produce(kGameObjectClassID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread));
-    gameObject->Reset();
-    m_Made.push_back(gameObject);
-    Transform* transform = static_cast<Transform*>(Object::Produce(kTransformClassID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread));
-    transform->Reset();
-    gameObject->AddComponentInternal(transform);
-    m_Made.insert(m_Made.begin(), transform);
-    gameObject->Activate();
+    Korva::GameObject* gameObject = &MakeActiveTestGameObject(nullptr, m_Made);
     ASSERT_NE(AddTestScriptComponent(*gameObject, ScriptClass("MasterServerReceiver"), "MasterServerReceiver", m_Made), nullptr);
     auto take = [] {
-        MonoObject* text = CallScriptCase(ScriptClass("MasterServerReceiver"), "MasterServerReceiver", "Take", {});
-        return text != nullptr ? MonoStringToCpp(reinterpret_cast<MonoString*>(text)) : std::string();
+        return CallScriptCaseText(ScriptClass("MasterServerReceiver"), "MasterServerReceiver", "Take", {});
     };
     take();
     LogRecorder log;
@@ -436,14 +445,12 @@ TEST_F(NetworkingBindings, ConnectingToAnEmptyHostListFails)
 
 std::string TakeSession()
 {
-    MonoObject* text = CallScriptCase(ScriptClass("GameSession"), "GameSession", "Take", {});
-    return text != nullptr ? MonoStringToCpp(reinterpret_cast<MonoString*>(text)) : std::string();
+    return CallScriptCaseText(ScriptClass("GameSession"), "GameSession", "Take", {});
 }
 
 std::string SessionText(const char* method, std::vector<void*> arguments = {})
 {
-    MonoObject* text = CallScriptCase(ScriptClass("GameSession"), "GameSession", method, std::move(arguments));
-    return text != nullptr ? MonoStringToCpp(reinterpret_cast<MonoString*>(text)) : std::string();
+    return CallScriptCaseText(ScriptClass("GameSession"), "GameSession", method, std::move(arguments));
 }
 
 // The game seen from the server's scripts: a client joins, calls reach its [RPC] methods, the
@@ -652,22 +659,6 @@ TEST_F(NetworkingBindings, AConnectByGUIDGoesThroughTheFacilitator)
 // port in its environment), both sides driven through the script API.
 const char* const kGamePortVariable = "KORVA_NETWORK_GAME_PORT";
 
-NetworkViewID GameSceneView()
-{
-    NetworkViewID viewID;
-    viewID.SetSceneID(1);
-    return viewID;
-}
-
-void MapGamePrefab(NetworkManager* manager, Korva::GameObject* prefab)
-{
-    NetworkManager::AssetToPrefab map;
-    NetworkAssetGUID asset;
-    asset.guid = KorvaGUID(5, 6, 7, 9);
-    map[asset] = PPtr<Korva::GameObject>(prefab);
-    manager->SetAssetToPrefab(map);
-}
-
 TestChildProcess SpawnGameClient(int port)
 {
     return TestChildProcess::Spawn("NetworkingBindings.GameClientProcessRole", kGamePortVariable, { Format("%s=%d", kGamePortVariable, port) },
@@ -692,11 +683,8 @@ TEST_F(NetworkingBindings, GameClientProcessRole)
         GTEST_SKIP() << "runs as the client process of AServerAndAClientProcessPlayTheGameThroughScripts";
     SetIsWorldPlaying(true);
     NetworkTestLog log;
-    NetworkView* view = AddView(*MakeObject("ClientPeer", { "SessionPeer" }), m_Manager, GameSceneView());
-    view->SetObserved(static_cast<Korva::Component*>(view->GetGameObjectPtr()->QueryComponentImplementation(kMonoBehaviourClassID)));
-    Korva::GameObject* prefab = MakeObject("Spawned", { "SessionPeer" });
-    AddView(*prefab, nullptr, NetworkViewID(), false);
-    MapGamePrefab(m_Manager, prefab);
+    Korva::GameObject* prefab = nullptr;
+    NetworkView* view = MakeGameScene("ClientPeer", prefab);
     MonoObject* wrapper = Scripting::ScriptingWrapperFor(view);
     TakeSession();
     int serverPort = atoi(port);
@@ -734,11 +722,8 @@ TEST_F(NetworkingBindings, AServerAndAClientProcessPlayTheGameThroughScripts)
     const bool wasPlaying = IsWorldPlaying();
     SetIsWorldPlaying(true);
     NetworkTestLog log;
-    NetworkView* view = AddView(*MakeObject("ServerPeer", { "SessionPeer" }), m_Manager, GameSceneView());
-    view->SetObserved(static_cast<Korva::Component*>(view->GetGameObjectPtr()->QueryComponentImplementation(kMonoBehaviourClassID)));
-    Korva::GameObject* prefab = MakeObject("Spawned", { "SessionPeer" });
-    AddView(*prefab, nullptr, NetworkViewID(), false);
-    MapGamePrefab(m_Manager, prefab);
+    Korva::GameObject* prefab = nullptr;
+    NetworkView* view = MakeGameScene("ServerPeer", prefab);
     MonoObject* wrapper = Scripting::ScriptingWrapperFor(view);
     TakeSession();
     const std::string started = SessionText("StartServer");

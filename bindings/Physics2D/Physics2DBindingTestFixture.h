@@ -13,15 +13,12 @@
 
 inline MonoImage* Physics2DScriptsImage()
 {
-    static MonoImage* s_Image = nullptr;
-    if (s_Image == nullptr)
-        s_Image = MonoTestEnvironment::OpenTestImage("Physics2DBindingScripts.dll");
-    return s_Image;
+    return MonoTestEnvironment::TestImage("Physics2DBindingScripts.dll");
 }
 
 inline MonoClass* Physics2DScriptClass(const char* name)
 {
-    return Physics2DScriptsImage() != nullptr ? mono_class_from_name(Physics2DScriptsImage(), "Physics2DBindingScripts", name) : nullptr;
+    return MonoTestEnvironment::TestClass(Physics2DScriptsImage(), "Physics2DBindingScripts", name);
 }
 
 class Physics2DBindingFixture : public PhysicsBindingFixture

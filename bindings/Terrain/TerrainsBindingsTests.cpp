@@ -63,15 +63,7 @@ protected:
     // A game object with a transform and the Terrain component; its script wrapper.
     MonoObject* MakeTerrain(const char* name)
     {
-        Korva::GameObject* gameObject = static_cast<Korva::GameObject*>(Object::Produce(kGameObjectClassID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread));
-        gameObject->Reset();
-        gameObject->SetName(name);
-        m_Made.push_back(gameObject);
-        Transform* transform = static_cast<Transform*>(Object::Produce(kTransformClassID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread));
-        transform->Reset();
-        gameObject->AddComponentInternal(transform);
-        m_Made.insert(m_Made.begin(), transform);
-        gameObject->Activate();
+        Korva::GameObject* gameObject = &MakeActiveTestGameObject(name, m_Made);
         MonoClass* klass = BindingTestEnvironment::Manager().GetMonoClass("Terrain", "KorvaEngine");
         Korva::Component* component = AddTestScriptComponent(*gameObject, klass, "Terrain", m_Made);
         if (component == nullptr)

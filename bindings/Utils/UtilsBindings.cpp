@@ -51,6 +51,15 @@ bool RefusesRawData(WWW& download)
     return true;
 }
 
+// The audio module that makes an asset of the download's data; null when the download refuses
+// its raw data or no audio module is loaded.
+IAudio* AudioForRawData(WWW& download)
+{
+    if (RefusesRawData(download))
+        return nullptr;
+    return GetIAudio();
+}
+
 MonoArray* NewByteArray(const uint8_t* bytes, size_t size)
 {
     MonoArray* array = InScriptRunningState([&] { return mono_array_new(mono_domain_get(), mono_get_byte_class(), size); });
@@ -157,9 +166,7 @@ MonoObject* WWW_CUSTOM_GetAudioClip(ScriptWWW self, ScriptingBool threeD, Script
 {
     SCRIPTINGAPI_THREAD_CHECK("GetAudioClip");
     WWW& download = DownloadOf(self);
-    if (RefusesRawData(download))
-        return nullptr;
-    IAudio* audio = GetIAudio();
+    IAudio* audio = AudioForRawData(download);
     if (audio == nullptr)
         return nullptr;
     return Scripting::ScriptingWrapperFor(reinterpret_cast<Object*>(audio->CreateAudioClipFromWWW(download, threeD != 0, stream != 0, audioType)));
@@ -169,9 +176,7 @@ MonoObject* WWW_Get_Custom_PropMovie(ScriptWWW self)
 {
     SCRIPTINGAPI_THREAD_CHECK("get_movie");
     WWW& download = DownloadOf(self);
-    if (RefusesRawData(download))
-        return nullptr;
-    IAudio* audio = GetIAudio();
+    IAudio* audio = AudioForRawData(download);
     if (audio == nullptr)
         return nullptr;
     return Scripting::ScriptingWrapperFor(reinterpret_cast<Object*>(audio->CreateMovieTextureFromWWW(download)));
@@ -248,9 +253,7 @@ MonoObject* WWW_Get_Custom_PropOggVorbis(ScriptWWW self)
 {
     SCRIPTINGAPI_THREAD_CHECK("get_oggVorbis");
     WWW& download = DownloadOf(self);
-    if (RefusesRawData(download))
-        return nullptr;
-    IAudio* audio = GetIAudio();
+    IAudio* audio = AudioForRawData(download);
     if (audio == nullptr)
         return nullptr;
     if (!audio->IsFormatSupportedByPlatform("ogg"))

@@ -14,6 +14,7 @@
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightCulling.h"
 #include "Runtime/Camera/LightmapSettings.h"
+#include "Runtime/Camera/RenderLoops/ForwardVertexRenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/Shadows.h"
@@ -83,6 +84,64 @@ int SortInstanceID(const Object* object)
     return object != nullptr ? object->GetInstanceID() : 0;
 }
 
+int CompareForwardSortLead(const RenderObjectData& a, const RenderObjectData& b, bool opaque, bool firstA, bool firstB)
+{
+    const int byLayer = CompareLayerOrderAndQueue(a, b);
+    if (byLayer != 0)
+        return byLayer;
+    if (!opaque)
+    {
+        const int byDistance = CompareSortDistance(a.sortDistance, b.sortDistance, true);
+        if (byDistance != 0)
+            return byDistance;
+    }
+    if (firstA != firstB)
+        return firstA ? -1 : 1;
+    if (a.lightmapIndex != b.lightmapIndex)
+        return a.lightmapIndex < b.lightmapIndex ? -1 : 1;
+    return 0;
+}
+
+bool ForwardSortTailLess(const RenderObjectData& a, const RenderObjectData& b, bool opaque, uint32_t passA, uint32_t passB, int32_t objectA, int32_t objectB)
+{
+    if (a.material != b.material)
+    {
+        const int idA = SortInstanceID(a.material);
+        const int idB = SortInstanceID(b.material);
+        if (idA != idB)
+            return idA < idB;
+    }
+    if (passA != passB)
+        return passA < passB;
+    if (opaque)
+    {
+        const int byDistance = CompareSortDistance(a.sortDistance, b.sortDistance, false);
+        if (byDistance != 0)
+            return byDistance < 0;
+    }
+    return objectA < objectB;
+}
+
+template<class RenderState, class ColdData>
+void SetObjectRenderState(RenderState& state, const RenderObjectData& object, const ColdData& cold)
+{
+    const VisibleNode& node = *object.visibleNode;
+    const BaseRenderer& renderer = *node.renderer;
+    state.rendererType = renderer.GetRendererType();
+    state.transformType = node.transformType;
+    state.invScale = cold.invScale;
+    state.lodFade = cold.lodFade;
+    state.material = object.material;
+    state.shader = object.shader;
+    state.subShaderIndex = cold.subShaderIndex;
+    state.lightmapIndex = object.lightmapIndex;
+    state.lightmapST = ObjectLightmapST(renderer);
+    state.customPropertiesHash = renderer.GetCustomPropertiesHash();
+}
+
+template void SetObjectRenderState(ForwardShaderRenderState&, const RenderObjectData&, const RenderObjectDataCold&);
+template void SetObjectRenderState(ForwardVertexRenderState&, const RenderObjectData&, const RODataVLit&);
+
 Vector4f ObjectLightmapST(const BaseRenderer& renderer)
 {
     return renderer.GetStaticBatchIndex() != 0 ? Vector4f(1.0f, 1.0f, 0.0f, 0.0f) : renderer.GetLightmapST();
@@ -149,22 +208,9 @@ bool ForwardShaderRenderLoop::RenderObjectSorter<opaque>::operator()(const Rende
 {
     const RenderObjectData& a = (*loop->objects)[(size_t)pa.objectIndex];
     const RenderObjectData& b = (*loop->objects)[(size_t)pb.objectIndex];
-    const int byLayer = CompareLayerOrderAndQueue(a, b);
-    if (byLayer != 0)
-        return byLayer < 0;
-    if (!opaque)
-    {
-        // Farthest first; NaN distances last.
-        const int byDistance = CompareSortDistance(a.sortDistance, b.sortDistance, true);
-        if (byDistance != 0)
-            return byDistance < 0;
-    }
-    const bool firstA = (pa.data & kRenderPassFirstFlag) != 0;
-    const bool firstB = (pb.data & kRenderPassFirstFlag) != 0;
-    if (firstA != firstB)
-        return firstA;
-    if (a.lightmapIndex != b.lightmapIndex)
-        return a.lightmapIndex < b.lightmapIndex;
+    const int byLead = CompareForwardSortLead(a, b, opaque, (pa.data & kRenderPassFirstFlag) != 0, (pb.data & kRenderPassFirstFlag) != 0);
+    if (byLead != 0)
+        return byLead < 0;
     if (a.staticBatchIndex != b.staticBatchIndex)
         return a.staticBatchIndex > b.staticBatchIndex;
     if (a.staticBatchIndex == 0 && a.materialIndex != b.materialIndex)
@@ -176,25 +222,7 @@ bool ForwardShaderRenderLoop::RenderObjectSorter<opaque>::operator()(const Rende
         if (idA != idB)
             return idA < idB;
     }
-    if (a.material != b.material)
-    {
-        const int idA = SortInstanceID(a.material);
-        const int idB = SortInstanceID(b.material);
-        if (idA != idB)
-            return idA < idB;
-    }
-    const uint32_t passA = pa.data & kRenderPassIndexMask;
-    const uint32_t passB = pb.data & kRenderPassIndexMask;
-    if (passA != passB)
-        return passA < passB;
-    if (opaque)
-    {
-        // Nearest first; NaN distances last.
-        const int byDistance = CompareSortDistance(a.sortDistance, b.sortDistance, false);
-        if (byDistance != 0)
-            return byDistance < 0;
-    }
-    return pa.objectIndex < pb.objectIndex;
+    return ForwardSortTailLess(a, b, opaque, pa.data & kRenderPassIndexMask, pb.data & kRenderPassIndexMask, pa.objectIndex, pb.objectIndex);
 }
 
 template struct ForwardShaderRenderLoop::RenderObjectSorter<true>;
@@ -437,21 +465,12 @@ void ForwardShaderRenderLoop::PerformRendering(const ActiveLight* mainShadowLigh
         const int passIndex = (int)(entry.data & kRenderPassIndexMask);
         const int lightMode = (int)((entry.data >> kRenderPassLightModeShift) & 0xFFu);
         ForwardShaderRenderState state;
-        state.rendererType = renderer.GetRendererType();
-        state.transformType = node.transformType;
-        state.invScale = cold.invScale;
-        state.lodFade = cold.lodFade;
-        state.material = object.material;
-        state.shader = object.shader;
-        state.subShaderIndex = cold.subShaderIndex;
+        SetObjectRenderState(state, object, cold);
         state.lightMode = lightMode;
         state.passIndex = passIndex;
         state.lights = &lights;
         const bool receiveShadows = shadowsInvolved && renderer.GetReceiveShadows() && IsObjectWithinShadowRange(*shadowCullData, node.worldAABB);
         state.receiveShadows = receiveShadows ? 1 : 0;
-        state.lightmapIndex = object.lightmapIndex;
-        state.lightmapST = ObjectLightmapST(renderer);
-        state.customPropertiesHash = renderer.GetCustomPropertiesHash();
 
         const bool staticBatched = renderer.GetStaticBatchIndex() != 0;
         const bool multiPass = (entry.data & kRenderPassMultiFlag) != 0;

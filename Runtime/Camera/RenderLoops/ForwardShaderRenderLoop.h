@@ -170,6 +170,16 @@ void SetObjectScale(GfxDevice& device, float lodFade, float invScale);
 
 // The sorters' last keys before the object index: instance IDs, 0 for null.
 int SortInstanceID(const Object* object);
+// The keys both forward sorters begin with, -1 when a comes first, 0 when tied, 1 when b does:
+// sorting layer, order and queue; transparent objects farthest first (NaN last); an object's
+// first pass before its others (firstA, firstB); the lightmap index.
+int CompareForwardSortLead(const RenderObjectData& a, const RenderObjectData& b, bool opaque, bool firstA, bool firstB);
+// The keys they end with, true when a comes first: the material's instance ID, the pass index,
+// opaque objects nearest first (NaN last), then the object index.
+bool ForwardSortTailLess(const RenderObjectData& a, const RenderObjectData& b, bool opaque, uint32_t passA, uint32_t passB, int32_t objectA, int32_t objectB);
+// The state fields both forward loops take from an object, its cold data and its renderer alike.
+template<class RenderState, class ColdData>
+void SetObjectRenderState(RenderState& state, const RenderObjectData& object, const ColdData& cold);
 // (1, 1, 0, 0) for a statically batched renderer (its lightmap placement is in its mesh), else
 // the renderer's own lightmap tiling and offset.
 Vector4f ObjectLightmapST(const BaseRenderer& renderer);

@@ -71,46 +71,15 @@ bool ForwardVertexRenderLoop::RenderObjectSorter<opaque>::operator()(const RPDat
 {
     const RenderObjectData& a = (*loop->objects)[(size_t)pa.objectIndex];
     const RenderObjectData& b = (*loop->objects)[(size_t)pb.objectIndex];
-    const int byLayer = CompareLayerOrderAndQueue(a, b);
-    if (byLayer != 0)
-        return byLayer < 0;
-    if (!opaque)
-    {
-        // Farthest first; NaN distances last.
-        const int byDistance = CompareSortDistance(a.sortDistance, b.sortDistance, true);
-        if (byDistance != 0)
-            return byDistance < 0;
-    }
-    const bool firstA = (pa.data & kVLitPassFirstFlag) != 0;
-    const bool firstB = (pb.data & kVLitPassFirstFlag) != 0;
-    if (firstA != firstB)
-        return firstA;
-    if (a.lightmapIndex != b.lightmapIndex)
-        return a.lightmapIndex < b.lightmapIndex;
+    const int byLead = CompareForwardSortLead(a, b, opaque, (pa.data & kVLitPassFirstFlag) != 0, (pb.data & kVLitPassFirstFlag) != 0);
+    if (byLead != 0)
+        return byLead < 0;
     // Unlike the forward loop, static batches ascending and the shader no key.
     if (a.staticBatchIndex != b.staticBatchIndex)
         return a.staticBatchIndex < b.staticBatchIndex;
     if (a.staticBatchIndex == 0 && b.staticBatchIndex == 0 && a.materialIndex != b.materialIndex)
         return a.materialIndex < b.materialIndex;
-    if (a.material != b.material)
-    {
-        const int idA = SortInstanceID(a.material);
-        const int idB = SortInstanceID(b.material);
-        if (idA != idB)
-            return idA < idB;
-    }
-    const uint32_t passA = pa.data & kVLitPassIndexMask;
-    const uint32_t passB = pb.data & kVLitPassIndexMask;
-    if (passA != passB)
-        return passA < passB;
-    if (opaque)
-    {
-        // Nearest first; NaN distances last.
-        const int byDistance = CompareSortDistance(a.sortDistance, b.sortDistance, false);
-        if (byDistance != 0)
-            return byDistance < 0;
-    }
-    return pa.objectIndex < pb.objectIndex;
+    return ForwardSortTailLess(a, b, opaque, pa.data & kVLitPassIndexMask, pb.data & kVLitPassIndexMask, pa.objectIndex, pb.objectIndex);
 }
 
 template struct ForwardVertexRenderLoop::RenderObjectSorter<true>;
@@ -222,18 +191,9 @@ void ForwardVertexRenderLoop::PerformRendering(bool sRGBWrite, bool clearFirst)
 
         const VertexLightsBlock& lights = GetLights(objectIndex);
         ForwardVertexRenderState state;
-        state.rendererType = renderer.GetRendererType();
-        state.transformType = node.transformType;
-        state.invScale = cold.invScale;
-        state.lodFade = cold.lodFade;
-        state.material = object.material;
-        state.shader = object.shader;
-        state.subShaderIndex = cold.subShaderIndex;
+        SetObjectRenderState(state, object, cold);
         state.passIndex = (int)(entry.data & kVLitPassIndexMask);
         state.lights = &lights;
-        state.lightmapIndex = object.lightmapIndex;
-        state.lightmapST = ObjectLightmapST(renderer);
-        state.customPropertiesHash = renderer.GetCustomPropertiesHash();
 
         const bool multiPass = renderer.GetStaticBatchIndex() == 0 && (entry.data & kVLitPassMultiFlag) != 0;
         const bool stateChange = multiPass || !(state == previous);

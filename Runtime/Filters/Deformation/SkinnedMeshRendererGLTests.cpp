@@ -18,7 +18,7 @@
 #include "Runtime/Camera/Scene.h"
 #include "Runtime/Filters/Deformation/SkinnedMeshRenderer.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
-#include "Runtime/GfxDevice/opengl/MeshGLTestFixture.h"
+#include "Runtime/Filters/RendererGLTestFixture.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Threads/JobScheduler.h"
 
@@ -29,59 +29,31 @@ namespace
 const float kHalfWidth = 0.2f;
 const float kHalfLength = 0.8f;
 
-class SkinnedMeshRendererGL : public MeshGLTest
+class SkinnedMeshRendererGL : public RendererGLTest
 {
 protected:
     void SetUp() override
     {
-        MeshGLTest::SetUp();
-        if (m_Skipped || HasFatalFailure())
-            return;
-        BaseObjectManager::StaticDestroy();
-        BaseObjectManager::StaticInitialize();
-        StartEngineClasses();
-        InitPathNamePersistentManager();
-        Renderer::PostInitializeClass();
-        CreateJobScheduler();
+        RendererGLTest::SetUp();
+        if (ClassesStarted())
+            CreateJobScheduler();
     }
     void TearDown() override
     {
         if (m_Skipped)
             return;
         // The renderer gives its buffer back while the device lives.
-        for (auto it = m_Made.rbegin(); it != m_Made.rend(); ++it)
-            DestroySingleObject(*it);
-        m_Made.clear();
-        if (Transform* identity = GetIdentityTransform())
-        {
-            Korva::GameObject* owner = identity->GetGameObjectPtr();
-            DestroySingleObject(identity);
-            DestroySingleObject(owner);
-        }
+        m_Made.DestroySceneObjects();
+        DestroyIdentityTransformForTest();
         DestroyJobScheduler();
         Object::CleanupAllClasses();
         CleanupPersistentManager();
         MeshGLTest::TearDown();
     }
 
-    template<class T>
-    T* Make(int classID)
-    {
-        T* object = static_cast<T*>(Object::Produce(classID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread));
-        m_Made.push_back(object);
-        return object;
-    }
-
     Transform* MakeTransformedObject(const char* name, const Vector3f& position)
     {
-        Korva::GameObject* gameObject = Make<Korva::GameObject>(kGameObjectClassID);
-        gameObject->Reset();
-        gameObject->SetName(name);
-        Transform* transform = Make<Transform>(kTransformClassID);
-        transform->Reset();
-        transform->SetLocalPosition(position);
-        gameObject->AddComponentInternal(transform);
-        return transform;
+        return m_Made.MakeGameObject(name, position)->GetComponentT<Transform>();
     }
 
     Mesh* MakeRedBar()
@@ -158,7 +130,6 @@ protected:
         return x > x0 - margin && x < x1 + margin && y > y0 - margin && y < y1 + margin;
     }
 
-    std::vector<Object*> m_Made;
 };
 }
 

@@ -38,20 +38,6 @@ protected:
         return mesh;
     }
 
-    // The tolerant read of bytes stored with the tree, in either byte order.
-    static bool ReadTolerantly(Object& object, const TypeTree& tree, const std::vector<uint8_t>& stored, int32_t flags)
-    {
-        dynamic_array<uint8_t> bytes(kMemTempAlloc);
-        bytes.assign(stored.begin(), stored.end());
-        MemoryCacheReader source(bytes);
-        SafeBinaryRead read;
-        CachedReader& cache = read.Init(tree, 0, (int64_t)bytes.size(), flags);
-        cache.InitRead(source, 0, bytes.size());
-        object.VirtualRedirectTransfer(read);
-        cache.End();
-        return !read.DidReadFail();
-    }
-
     static const TypeTree* Child(const TypeTree& node, const char* name)
     {
         for (const TypeTree& child : node.m_Children)
@@ -222,7 +208,7 @@ TEST_F(MeshStoredFormat, MeshesRoundTripRawAndWithinEachCompressionLevel)
                 SCOPED_TRACE(reader == 0 ? "streamed reader" : "tolerant reader");
                 Mesh* read = MakeMesh();
                 TestLogCapture log;
-                ASSERT_TRUE(reader == 0 ? ObjectTransferTest::ReadObject<false>(*read, stored) : ReadTolerantly(*read, tree, stored, 0));
+                ASSERT_TRUE(reader == 0 ? ObjectTransferTest::ReadObject<false>(*read, stored) : ObjectTransferTest::ReadWithTree(*read, tree, stored, 0));
                 EXPECT_TRUE(log.GetLines().empty()) << log.Text();
                 EXPECT_STREQ(read->GetName(), shape.name);
                 EXPECT_EQ(read->GetMeshCompression(), level);
@@ -443,7 +429,7 @@ TEST_F(MeshStoredFormat, DataOfTheOtherByteOrderReadsBackTheSameMesh)
         Mesh* fast = MakeMesh();
         ASSERT_TRUE(ObjectTransferTest::ReadObject<true>(*fast, swapped));
         Mesh* tolerant = MakeMesh();
-        ASSERT_TRUE(ReadTolerantly(*tolerant, tree, swapped, kTransferSwapEndian));
+        ASSERT_TRUE(ObjectTransferTest::ReadWithTree(*tolerant, tree, swapped, kTransferSwapEndian));
         for (Mesh* read : { fast, tolerant })
         {
             const Difference difference = Compare(*mesh, *read);
@@ -538,7 +524,7 @@ TEST_F(MeshStoredFormat, TheTolerantReaderKeepsWhatTheStoredDataLacks)
         RewrittenRecord older;
         ASSERT_TRUE(RewriteStoredRecord(tree, ObjectTransferTest::WriteObject<false>(*mesh), rewrite, older)) << row.dropped;
         Mesh* read = MakeMesh();
-        ASSERT_TRUE(ReadTolerantly(*read, older.tree, older.bytes, 0)) << row.dropped;
+        ASSERT_TRUE(ObjectTransferTest::ReadWithTree(*read, older.tree, older.bytes, 0)) << row.dropped;
         EXPECT_EQ(read->GetIsReadable(), row.readable) << row.dropped;
         EXPECT_EQ(read->GetStreamCompression(), row.streamCompression) << row.dropped;
         EXPECT_EQ(read->GetVertexCount(), 24u) << row.dropped;
@@ -551,7 +537,7 @@ TEST_F(MeshStoredFormat, TheTolerantReaderKeepsWhatTheStoredDataLacks)
     RewrittenRecord older;
     ASSERT_TRUE(RewriteStoredRecord(tree, ObjectTransferTest::WriteObject<false>(*mesh), rewrite, older));
     Mesh* read = MakeMesh();
-    ASSERT_TRUE(ReadTolerantly(*read, older.tree, older.bytes, 0));
+    ASSERT_TRUE(ObjectTransferTest::ReadWithTree(*read, older.tree, older.bytes, 0));
     EXPECT_EQ(read->GetVertexCount(), 0u);
     EXPECT_TRUE(read->GetIndexBuffer().empty());
 }

@@ -10,6 +10,7 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Filters/Misc/StripRendererTestFixture.h"
 #include "Runtime/Filters/RendererTestFixture.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/Graphics/Transform.h"
@@ -129,20 +130,9 @@ public:
     ChunkRecordingVBO chunks;
 };
 
-class LineRendererTest : public RendererFixture
+class LineRendererTest : public StripRendererTest<ChunkRecordingDevice>
 {
 protected:
-    void SetUp() override
-    {
-        RendererFixture::SetUp();
-        SetGfxDevice(&device);
-    }
-    void TearDown() override
-    {
-        GetRenderManager().SetCurrentCamera(0);
-        SetGfxDevice(nullptr);
-        RendererFixture::TearDown();
-    }
 
     LineRenderer* MakeLine(const Vector3f& position = Vector3f::zero)
     {
@@ -157,23 +147,6 @@ protected:
         gameObject->Activate();
         return line;
     }
-
-    // A camera at the origin, current for the render manager.
-    Camera* MakeCurrentCamera()
-    {
-        Korva::GameObject* gameObject = MakeGameObject("camera");
-        Transform* transform = Make<Transform>(kTransformClassID);
-        transform->Reset();
-        gameObject->AddComponentInternal(transform);
-        Camera* camera = Make<Camera>(kCameraClassID);
-        camera->Reset();
-        gameObject->AddComponentInternal(camera);
-        GetRenderManager().SetCurrentCamera(camera->GetInstanceID());
-        return camera;
-    }
-
-    ChunkRecordingDevice device;
-    ChannelAssigns channels;
 };
 }
 

@@ -7,6 +7,7 @@
 
 #include "PlatformDependent/Linux/GraphicsContextEGL.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/CameraObjectsTestFixture.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Filters/Misc/LineRenderer.h"
@@ -22,7 +23,7 @@ namespace
 {
 const int kStripViewSize = 64;
 
-class StripDrawingGL : public RendererFixture
+class StripDrawingGL : public WithCameraObjects<RendererFixture>
 {
 protected:
     void SetUp() override
@@ -62,14 +63,7 @@ protected:
         // A camera at the origin looking down +z: its world-to-camera flip of z is undone by the
         // draw's world matrix, so strips in front of it land at their world points under the
         // fixture's projection. (Points in the eye's own plane would give a strip of no width.)
-        Korva::GameObject* gameObject = MakeGameObject("camera");
-        Transform* transform = Make<Transform>(kTransformClassID);
-        transform->Reset();
-        gameObject->AddComponentInternal(transform);
-        Camera* camera = Make<Camera>(kCameraClassID);
-        camera->Reset();
-        gameObject->AddComponentInternal(camera);
-        GetRenderManager().SetCurrentCamera(camera->GetInstanceID());
+        GetRenderManager().SetCurrentCamera(MakeCameraObject("camera")->GetInstanceID());
     }
     void TearDown() override
     {

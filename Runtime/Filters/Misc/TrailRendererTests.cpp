@@ -11,6 +11,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Filters/Misc/StripRendererTestFixture.h"
 #include "Runtime/Filters/RendererTestFixture.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/Graphics/Transform.h"
@@ -44,13 +45,12 @@ public:
     TrailChunkVBO chunks;
 };
 
-class TrailRendererTest : public RendererFixture
+class TrailRendererTest : public StripRendererTest<TrailDevice>
 {
 protected:
     void SetUp() override
     {
-        RendererFixture::SetUp();
-        SetGfxDevice(&device);
+        StripRendererTest::SetUp();
         SetManagerPtrInContext(ManagerContext::kTimeManager, CreateGameManager(kTimeManagerClassID));
         // Every frame advances game time by exactly 0.1 s.
         GetTimeManager().SetCaptureFramerate(10);
@@ -59,9 +59,7 @@ protected:
     {
         DestroySingleObject(GetManagerPtrFromContext(ManagerContext::kTimeManager));
         SetManagerPtrInContext(ManagerContext::kTimeManager, nullptr);
-        GetRenderManager().SetCurrentCamera(0);
-        SetGfxDevice(nullptr);
-        RendererFixture::TearDown();
+        StripRendererTest::TearDown();
     }
 
     TrailRenderer* MakeTrail()
@@ -90,21 +88,6 @@ protected:
         GetTimeManager().Update();
         Drain();
     }
-
-    void MakeCurrentCamera()
-    {
-        Korva::GameObject* gameObject = MakeGameObject("camera");
-        Transform* transform = Make<Transform>(kTransformClassID);
-        transform->Reset();
-        gameObject->AddComponentInternal(transform);
-        Camera* camera = Make<Camera>(kCameraClassID);
-        camera->Reset();
-        gameObject->AddComponentInternal(camera);
-        GetRenderManager().SetCurrentCamera(camera->GetInstanceID());
-    }
-
-    TrailDevice device;
-    ChannelAssigns channels;
 };
 
 float PairWidth(const std::vector<LineVertex>& vertices, size_t pair)

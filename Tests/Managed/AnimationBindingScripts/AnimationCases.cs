@@ -5,7 +5,6 @@ using System;
 using System.Collections.Generic;
 using System.Globalization;
 using System.Reflection;
-using System.Threading;
 using KorvaEngine;
 
 namespace AnimationBindingScripts
@@ -14,28 +13,12 @@ namespace AnimationBindingScripts
     {
         public static string Caught(Action action)
         {
-            try
-            {
-                action();
-                return "no exception";
-            }
-            catch (TargetInvocationException e)
-            {
-                return e.InnerException.GetType().FullName + "(" + e.InnerException.Message + ")";
-            }
-            catch (Exception e)
-            {
-                return e.GetType().FullName + "(" + e.Message + ")";
-            }
+            return TestScriptsShared.Raised.ClassAndMessage(action);
         }
 
         public static string CaughtOnOtherThread(Action action)
         {
-            string result = null;
-            Thread thread = new Thread(() => { result = Caught(action); });
-            thread.Start();
-            thread.Join();
-            return result;
+            return TestScriptsShared.Raised.OnOtherThread(Caught, action);
         }
 
         public static string F(float value)
@@ -181,9 +164,7 @@ namespace AnimationBindingScripts
 
         public static string TakeLog()
         {
-            string text = string.Join(",", s_Log.ToArray());
-            s_Log.Clear();
-            return text;
+            return TestScriptsShared.LineLog.TakeJoined(s_Log, ",");
         }
 
         public void Step(AnimationEvent e)

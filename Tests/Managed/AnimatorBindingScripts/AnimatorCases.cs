@@ -14,19 +14,7 @@ namespace AnimatorBindingScripts
     {
         static string Caught(Action action)
         {
-            try
-            {
-                action();
-                return "no exception";
-            }
-            catch (TargetInvocationException e)
-            {
-                return e.InnerException.GetType().FullName + "(" + e.InnerException.Message + ")";
-            }
-            catch (Exception e)
-            {
-                return e.GetType().FullName + "(" + e.Message + ")";
-            }
+            return TestScriptsShared.Raised.ClassAndMessage(action);
         }
 
         static string F(float value)
@@ -229,9 +217,7 @@ namespace AnimatorBindingScripts
 
         public static string TakeLog()
         {
-            string text = string.Join(",", s_Log.ToArray());
-            s_Log.Clear();
-            return text;
+            return TestScriptsShared.LineLog.TakeJoined(s_Log, ",");
         }
 
         public void Step(AnimationEvent e)

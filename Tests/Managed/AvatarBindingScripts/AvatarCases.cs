@@ -5,7 +5,6 @@ using System;
 using System.Collections.Generic;
 using System.Reflection;
 using System.Runtime.InteropServices;
-using System.Threading;
 using KorvaEngine;
 
 namespace AvatarBindingScripts
@@ -14,28 +13,12 @@ namespace AvatarBindingScripts
     {
         public static string Caught(Action action)
         {
-            try
-            {
-                action();
-                return "no exception";
-            }
-            catch (TargetInvocationException e)
-            {
-                return e.InnerException.GetType().FullName + "(" + e.InnerException.Message + ")";
-            }
-            catch (Exception e)
-            {
-                return e.GetType().FullName + "(" + e.Message + ")";
-            }
+            return TestScriptsShared.Raised.ClassAndMessage(action);
         }
 
         public static string CaughtOnOtherThread(Action action)
         {
-            string result = null;
-            Thread thread = new Thread(() => { result = Caught(action); });
-            thread.Start();
-            thread.Join();
-            return result;
+            return TestScriptsShared.Raised.OnOtherThread(Caught, action);
         }
     }
 

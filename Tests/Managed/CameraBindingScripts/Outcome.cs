@@ -1,62 +1,40 @@
 // A line of named results for the camera, GL, light and LOD binding tests: values in a fixed
 // culture, exceptions as their class name and message.
 using System;
-using System.Collections.Generic;
 using System.Globalization;
+using TestScriptsShared;
 using KorvaEngine;
 
 namespace CameraBindingScripts
 {
-    public class Outcome
+    public class Outcome : ResultLine<Outcome>
     {
-        private readonly List<string> m_Items = new List<string>();
-
-        public Outcome Add(string name, object value)
+        public Outcome() : base(Show, Caught)
         {
-            m_Items.Add(name + "=" + Show(value));
-            return this;
         }
 
         // "none", or the exception's class and message.
-        public Outcome Raises(string name, Action action)
+        static string Caught(Action action)
         {
-            string caught = "none";
             try
             {
                 action();
             }
             catch (Exception e)
             {
-                caught = e.GetType().Name + "(" + e.Message + ")";
+                return e.GetType().Name + "(" + e.Message + ")";
             }
-            m_Items.Add(name + "=" + caught);
-            return this;
-        }
-
-        public override string ToString()
-        {
-            return string.Join(";", m_Items.ToArray());
+            return "none";
         }
 
         static string Show(object value)
         {
-            if (value == null)
-                return "null";
-            if (value is bool)
-                return (bool)value ? "true" : "false";
-            if (value is float)
-                return ((float)value).ToString("0.###", CultureInfo.InvariantCulture);
-            KorvaEngine.Object engineObject = value as KorvaEngine.Object;
-            if (!ReferenceEquals(engineObject, null))
-                return engineObject ? engineObject.name : "destroyed";
+            string common = ValueText.Common(value, "0.###");
+            if (common != null)
+                return common;
             System.Collections.IEnumerable items = value as System.Collections.IEnumerable;
             if (items != null && !(value is string))
-            {
-                List<string> shown = new List<string>();
-                foreach (object item in items)
-                    shown.Add(Show(item));
-                return "[" + string.Join(",", shown.ToArray()) + "]";
-            }
+                return ValueText.Items(items, Show);
             return Convert.ToString(value, CultureInfo.InvariantCulture);
         }
     }

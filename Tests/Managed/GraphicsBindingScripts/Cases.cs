@@ -1,32 +1,17 @@
 // Helpers of the graphics binding test scripts: exceptions as text, a line of results, members the
 // engine assembly keeps to itself called by reflection.
 using System;
-using System.Collections.Generic;
 using System.Globalization;
 using System.Reflection;
+using TestScriptsShared;
 using KorvaEngine;
 
 namespace GraphicsBindingScripts
 {
-    public class Results
+    public class Results : ResultLine<Results>
     {
-        private readonly List<string> m_Items = new List<string>();
-
-        public Results Add(string name, object value)
+        public Results() : base(Show, Caught)
         {
-            m_Items.Add(name + "=" + Show(value));
-            return this;
-        }
-
-        public Results Raises(string name, Action action)
-        {
-            m_Items.Add(name + "=" + Caught(action));
-            return this;
-        }
-
-        public override string ToString()
-        {
-            return string.Join(";", m_Items.ToArray());
         }
 
         // The exception's class name (reflection's wrapper taken off), or "none".
@@ -49,45 +34,21 @@ namespace GraphicsBindingScripts
 
         public static object CallHidden(Type type, string name, object self, params object[] arguments)
         {
-            MethodInfo method = type.GetMethod(name, BindingFlags.NonPublic | BindingFlags.Public | BindingFlags.Instance | BindingFlags.Static);
-            return method.Invoke(self, arguments);
+            return Hidden.Call(type, name, self, arguments);
         }
 
         public static string Show(object value)
         {
-            if (value == null)
-                return "null";
-            if (value is bool)
-                return (bool)value ? "true" : "false";
-            if (value is float)
-                return ((float)value).ToString("0.###", CultureInfo.InvariantCulture);
-            if (value is Vector2)
-            {
-                Vector2 v = (Vector2)value;
-                return "(" + Show(v.x) + "," + Show(v.y) + ")";
-            }
-            if (value is Vector4)
-            {
-                Vector4 v = (Vector4)value;
-                return "(" + Show(v.x) + "," + Show(v.y) + "," + Show(v.z) + "," + Show(v.w) + ")";
-            }
-            if (value is Color)
-            {
-                Color c = (Color)value;
-                return "(" + Show(c.r) + "," + Show(c.g) + "," + Show(c.b) + "," + Show(c.a) + ")";
-            }
             if (value is Matrix4x4)
             {
                 Matrix4x4 m = (Matrix4x4)value;
-                return m == Matrix4x4.identity ? "identity" : "(" + Show(m.m00) + "," + Show(m.m11) + "," + Show(m.m22) + "," + Show(m.m03) + ")";
+                return m == Matrix4x4.identity ? "identity" : ValueText.Components(Show, m.m00, m.m11, m.m22, m.m03);
             }
-            KorvaEngine.Object engineObject = value as KorvaEngine.Object;
-            if (!ReferenceEquals(engineObject, null))
-                return engineObject ? engineObject.name : "destroyed";
             string[] texts = value as string[];
             if (texts != null)
                 return "[" + string.Join(",", texts) + "]";
-            return Convert.ToString(value, CultureInfo.InvariantCulture);
+            return ValueText.Common(value, "0.###") ?? ValueText.OfVector2(value, Show) ?? ValueText.OfVector4(value, Show) ?? ValueText.OfColor(value, Show)
+                ?? Convert.ToString(value, CultureInfo.InvariantCulture);
         }
     }
 }

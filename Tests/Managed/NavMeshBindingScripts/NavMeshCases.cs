@@ -3,58 +3,33 @@
 // path), the off-mesh link an agent stands on and the obstacle's members. Each case returns what it saw as "name=value"
 // items separated by ';'.
 using System;
-using System.Collections.Generic;
 using System.Globalization;
 using System.Reflection;
 using System.Threading;
+using TestScriptsShared;
 using KorvaEngine;
 
 namespace NavMeshBindingScripts
 {
-    public class Seen
+    public class Seen : ResultLine<Seen>
     {
-        private readonly List<string> m_Items = new List<string>();
-
-        public void Add(string name, object value)
+        public Seen() : base(Text, Raised)
         {
-            m_Items.Add(name + "=" + Text(value));
-        }
-
-        public override string ToString()
-        {
-            return string.Join(";", m_Items.ToArray());
         }
 
         public static string Raised(Action action)
         {
-            try
-            {
-                action();
-                return "no exception";
-            }
-            catch (Exception e)
-            {
-                return e.GetType().FullName + "(" + e.Message + ")";
-            }
+            return TestScriptsShared.Raised.ClassAndMessage(action);
         }
 
         public static string Text(object value)
         {
-            if (value == null)
-                return "null";
-            if (value is bool)
-                return (bool)value ? "true" : "false";
             if (value is float)
             {
                 float number = (float)value;
                 if (float.IsPositiveInfinity(number))
                     return "inf";
                 return (Math.Abs(number) < 0.0001f ? 0.0f : number).ToString("0.###", CultureInfo.InvariantCulture);
-            }
-            if (value is Vector3)
-            {
-                Vector3 v = (Vector3)value;
-                return "(" + Text(v.x) + "," + Text(v.y) + "," + Text(v.z) + ")";
             }
             if (value is NavMeshHit)
             {
@@ -63,13 +38,8 @@ namespace NavMeshBindingScripts
             }
             Vector3[] points = value as Vector3[];
             if (points != null)
-            {
-                string[] shown = new string[points.Length];
-                for (int i = 0; i < points.Length; ++i)
-                    shown[i] = Text(points[i]);
-                return "[" + string.Join(" ", shown) + "]";
-            }
-            return Convert.ToString(value, CultureInfo.InvariantCulture);
+                return ValueText.Items(points, Text, " ");
+            return ValueText.Truth(value) ?? ValueText.OfVector3(value, Text) ?? Convert.ToString(value, CultureInfo.InvariantCulture);
         }
     }
 

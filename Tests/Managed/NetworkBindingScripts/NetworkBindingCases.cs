@@ -7,7 +7,6 @@ using System.Collections.Generic;
 using System.Reflection;
 using System.Runtime.CompilerServices;
 using System.Text;
-using System.Threading;
 using KorvaEngine;
 
 namespace NetworkBindingScripts
@@ -20,19 +19,7 @@ namespace NetworkBindingScripts
 
         private static string Raised(Action action)
         {
-            try
-            {
-                action();
-                return "no exception";
-            }
-            catch (TargetInvocationException e)
-            {
-                return e.InnerException.GetType().FullName + "(" + e.InnerException.Message + ")";
-            }
-            catch (Exception e)
-            {
-                return e.GetType().FullName + "(" + e.Message + ")";
-            }
+            return TestScriptsShared.Raised.ClassAndMessage(action);
         }
 
         private static readonly Type[] kClasses = { typeof(Network), typeof(MasterServer), typeof(NetworkPlayer), typeof(NetworkViewID),
@@ -78,34 +65,15 @@ namespace NetworkBindingScripts
         // first, but DestroyPing, which must run. Lists the calls that did otherwise.
         public static string EveryCallFromAnotherThread()
         {
-            List<string> wrong = new List<string>();
-            int called = 0;
-            Thread thread = new Thread(() => {
-                foreach (MethodBase method in InternalCalls())
-                {
-                    ParameterInfo[] parameters = method.GetParameters();
-                    object[] arguments = new object[parameters.Length];
-                    for (int i = 0; i < parameters.Length; ++i)
-                    {
-                        Type type = parameters[i].ParameterType.IsByRef ? parameters[i].ParameterType.GetElementType() : parameters[i].ParameterType;
-                        arguments[i] = type.IsValueType ? Activator.CreateInstance(type) : null;
-                    }
-                    object target = Target(method);
-                    string result = Raised(() => {
-                        if (method is ConstructorInfo)
-                            ((ConstructorInfo)method).Invoke(arguments);
-                        else
-                            method.Invoke(target, arguments);
-                    });
-                    string expected = method.Name == "DestroyPing" ? "no exception" : "System.ArgumentException(" + method.Name + " can only be called from the main thread.";
-                    if (!result.StartsWith(expected, StringComparison.Ordinal))
-                        wrong.Add(method.Name + ":" + result);
-                    ++called;
-                }
-            });
-            thread.Start();
-            thread.Join();
-            return "called=" + called + ";wrong=" + string.Join("|", wrong.ToArray());
+            return TestScriptsShared.Hidden.EveryCallFromOtherThread(InternalCalls(), (method, arguments) => {
+                object target = Target(method);
+                return Raised(() => {
+                    if (method is ConstructorInfo)
+                        ((ConstructorInfo)method).Invoke(arguments);
+                    else
+                        method.Invoke(target, arguments);
+                });
+            }, method => method.Name == "DestroyPing" ? "no exception" : "System.ArgumentException(" + method.Name + " can only be called from the main thread.");
         }
 
         public static string ServerSession()

@@ -1,26 +1,21 @@
 // Receivers of the network manager's script notifications, each reading its argument as the
 // declared parameter type; every call goes to NotificationLog as "<method> <argument>".
-using System.Text;
 using KorvaEngine;
 
 namespace NetworkNotificationScripts
 {
     public static class NotificationLog
     {
-        private static readonly StringBuilder s_Lines = new StringBuilder();
+        private static readonly TestScriptsShared.LineLog s_Lines = new TestScriptsShared.LineLog();
 
         public static void Add(string text)
         {
-            if (s_Lines.Length > 0)
-                s_Lines.Append('\n');
-            s_Lines.Append(text);
+            s_Lines.Add(text);
         }
 
         public static string Take()
         {
-            string lines = s_Lines.ToString();
-            s_Lines.Length = 0;
-            return lines;
+            return s_Lines.Take();
         }
     }
 

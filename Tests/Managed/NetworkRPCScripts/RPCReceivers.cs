@@ -1,28 +1,23 @@
 // Receivers of script remote procedure calls and of view state: every call goes to CallLog
 // as one line, so the test reads what arrived and in which order.
 using System.Collections;
-using System.Text;
 using KorvaEngine;
 
 namespace NetworkRPCScripts
 {
     public static class CallLog
     {
-        private static readonly StringBuilder s_Lines = new StringBuilder();
+        private static readonly TestScriptsShared.LineLog s_Lines = new TestScriptsShared.LineLog();
         public static BitStream KeptStream;
 
         public static void Add(string text)
         {
-            if (s_Lines.Length > 0)
-                s_Lines.Append('\n');
-            s_Lines.Append(text);
+            s_Lines.Add(text);
         }
 
         public static string Take()
         {
-            string lines = s_Lines.ToString();
-            s_Lines.Length = 0;
-            return lines;
+            return s_Lines.Take();
         }
     }
 

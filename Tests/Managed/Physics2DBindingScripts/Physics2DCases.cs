@@ -5,78 +5,40 @@
 using System;
 using System.Collections.Generic;
 using System.Globalization;
-using System.Threading;
+using TestScriptsShared;
 using KorvaEngine;
 
 namespace Physics2DBindingScripts
 {
-    public class Seen
+    public class Seen : ResultLine<Seen>
     {
-        private readonly List<string> m_Items = new List<string>();
-
-        public Seen Add(string name, object value)
+        public Seen() : base(Text, Raised)
         {
-            m_Items.Add(name + "=" + Text(value));
-            return this;
-        }
-
-        public override string ToString()
-        {
-            return string.Join(";", m_Items.ToArray());
         }
 
         // What the action raises, as the exception's class and message.
         public static string Raised(Action action)
         {
-            try
-            {
-                action();
-                return "no exception";
-            }
-            catch (Exception e)
-            {
-                return e.GetType().FullName + "(" + e.Message + ")";
-            }
+            return TestScriptsShared.Raised.ClassAndMessage(action);
         }
 
         public static string RaisedOnOtherThread(Action action)
         {
-            string result = null;
-            Thread thread = new Thread(() => { result = Raised(action); });
-            thread.Start();
-            thread.Join();
-            return result;
+            return TestScriptsShared.Raised.OnOtherThread(Raised, action);
         }
 
         public static string Text(object value)
         {
-            if (value == null)
-                return "null";
-            if (value is bool)
-                return (bool)value ? "true" : "false";
             if (value is float)
             {
                 // Rounding noise around zero reads as zero, never as "-0".
                 float number = (float)value;
                 return (Math.Abs(number) < 0.00001f ? 0.0f : number).ToString("0.####", CultureInfo.InvariantCulture);
             }
-            if (value is Vector2)
-            {
-                Vector2 v = (Vector2)value;
-                return "(" + Text(v.x) + "," + Text(v.y) + ")";
-            }
             Vector2[] points = value as Vector2[];
             if (points != null)
-            {
-                string[] shown = new string[points.Length];
-                for (int i = 0; i < points.Length; ++i)
-                    shown[i] = Text(points[i]);
-                return "[" + string.Join(" ", shown) + "]";
-            }
-            KorvaEngine.Object engineObject = value as KorvaEngine.Object;
-            if (!ReferenceEquals(engineObject, null))
-                return engineObject ? engineObject.name : "destroyed";
-            return Convert.ToString(value, CultureInfo.InvariantCulture);
+                return ValueText.Items(points, Text, " ");
+            return ValueText.Truth(value) ?? ValueText.OfVector2(value, Text) ?? ValueText.OfEngineObject(value) ?? Convert.ToString(value, CultureInfo.InvariantCulture);
         }
 
         public static string Hits(RaycastHit2D[] hits, int count)

@@ -1,32 +1,17 @@
 // Helpers of the settings binding test scripts: a line of named results, exceptions as their
 // class and message, and the members the engine assembly keeps to itself called by reflection.
 using System;
-using System.Collections.Generic;
 using System.Globalization;
 using System.Reflection;
+using TestScriptsShared;
 using KorvaEngine;
 
 namespace SettingsBindingScripts
 {
-    public class Line
+    public class Line : ResultLine<Line>
     {
-        private readonly List<string> m_Items = new List<string>();
-
-        public Line Add(string name, object value)
+        public Line() : base(Show, Caught)
         {
-            m_Items.Add(name + "=" + Show(value));
-            return this;
-        }
-
-        public Line Raises(string name, Action action)
-        {
-            m_Items.Add(name + "=" + Caught(action));
-            return this;
-        }
-
-        public override string ToString()
-        {
-            return string.Join(";", m_Items.ToArray());
         }
 
         // "none", or the exception's class name and, when it has one, its message.
@@ -52,28 +37,9 @@ namespace SettingsBindingScripts
 
         public static string Show(object value)
         {
-            if (value == null)
-                return "null";
-            if (value is bool)
-                return (bool)value ? "true" : "false";
-            if (value is float)
-                return ((float)value).ToString("0.###", CultureInfo.InvariantCulture);
-            if (value is Vector3)
-            {
-                Vector3 v = (Vector3)value;
-                return "(" + Show(v.x) + "," + Show(v.y) + "," + Show(v.z) + ")";
-            }
-            if (value is Color)
-            {
-                Color c = (Color)value;
-                return "(" + Show(c.r) + "," + Show(c.g) + "," + Show(c.b) + "," + Show(c.a) + ")";
-            }
-            KorvaEngine.Object engineObject = value as KorvaEngine.Object;
-            if (!ReferenceEquals(engineObject, null))
-                return engineObject ? engineObject.name : "destroyed";
             if (value is Enum)
                 return Convert.ToInt32(value).ToString(CultureInfo.InvariantCulture);
-            return Convert.ToString(value, CultureInfo.InvariantCulture);
+            return ValueText.Common(value, "0.###") ?? ValueText.OfVector3(value, Show) ?? ValueText.OfColor(value, Show) ?? Convert.ToString(value, CultureInfo.InvariantCulture);
         }
     }
 }

@@ -14,15 +14,7 @@ namespace SubstanceBindingScripts
     {
         static string Raised(Action action)
         {
-            try
-            {
-                action();
-                return "no exception";
-            }
-            catch (Exception e)
-            {
-                return e.GetType().FullName + "(" + e.Message + ")";
-            }
+            return TestScriptsShared.Raised.ClassAndMessage(action);
         }
 
         // Every internal call in table order, each from a thread of its own: the exception type and

@@ -28,19 +28,7 @@ namespace TerrainBindingScripts
         // The exception a call raised, unwrapped from reflection's wrapper.
         private static string Raised(Action action)
         {
-            try
-            {
-                action();
-                return "no exception";
-            }
-            catch (TargetInvocationException e)
-            {
-                return e.InnerException.GetType().FullName + "(" + e.InnerException.Message + ")";
-            }
-            catch (Exception e)
-            {
-                return e.GetType().FullName + "(" + e.Message + ")";
-            }
+            return TestScriptsShared.Raised.ClassAndMessage(action);
         }
 
         private static object Invoke(Terrain terrain, string method, params object[] arguments)

@@ -7,7 +7,6 @@ using System.Globalization;
 using System.Reflection;
 using System.Runtime.CompilerServices;
 using System.Runtime.Serialization;
-using System.Threading;
 using KorvaEngine;
 
 namespace TerrainBindingScripts
@@ -23,19 +22,7 @@ namespace TerrainBindingScripts
         // The exception a call raised as "Type(message)", unwrapped from reflection's wrapper.
         private static string Raised(Action action)
         {
-            try
-            {
-                action();
-                return "no exception";
-            }
-            catch (TargetInvocationException e)
-            {
-                return e.InnerException.GetType().FullName + "(" + e.InnerException.Message + ")";
-            }
-            catch (Exception e)
-            {
-                return e.GetType().FullName + "(" + e.Message + ")";
-            }
+            return TestScriptsShared.Raised.ClassAndMessage(action);
         }
 
         private static object Invoke(TerrainData data, string method, params object[] arguments)
@@ -342,28 +329,8 @@ namespace TerrainBindingScripts
         // first. Lists the calls that did not, with what they raised.
         public static string EveryCallFromAnotherThread(TerrainData data)
         {
-            List<string> wrong = new List<string>();
-            int called = 0;
-            Thread thread = new Thread(() => {
-                foreach (MethodInfo method in InternalCalls())
-                {
-                    ParameterInfo[] parameters = method.GetParameters();
-                    object[] arguments = new object[parameters.Length];
-                    for (int i = 0; i < parameters.Length; ++i)
-                    {
-                        Type type = parameters[i].ParameterType.IsByRef ? parameters[i].ParameterType.GetElementType() : parameters[i].ParameterType;
-                        arguments[i] = type.IsValueType ? Activator.CreateInstance(type) : null;
-                    }
-                    string result = Raised(() => method.Invoke(method.IsStatic ? null : data, arguments));
-                    string expected = "System.ArgumentException(" + method.Name + " can only be called from the main thread.";
-                    if (!result.StartsWith(expected, StringComparison.Ordinal))
-                        wrong.Add(method.Name + ":" + result);
-                    ++called;
-                }
-            });
-            thread.Start();
-            thread.Join();
-            return "called=" + called + ";wrong=" + string.Join("|", wrong.ToArray());
+            return TestScriptsShared.Hidden.EveryCallFromOtherThread(InternalCalls(), (method, arguments) => Raised(() => method.Invoke(method.IsStatic ? null : data, arguments)),
+                method => "System.ArgumentException(" + method.Name + " can only be called from the main thread.");
         }
     }
 }

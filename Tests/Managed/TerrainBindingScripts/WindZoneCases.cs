@@ -18,15 +18,7 @@ namespace TerrainBindingScripts
 
         static string Raised(Action action)
         {
-            try
-            {
-                action();
-                return "no exception";
-            }
-            catch (Exception e)
-            {
-                return e.GetType().FullName + "(" + e.Message + ")";
-            }
+            return TestScriptsShared.Raised.ClassAndMessage(action);
         }
 
         public static string Members(WindZone zone)

@@ -33,6 +33,34 @@ dtPolyRef ConnectionRef(QueriedMesh& mesh, int connection)
     const dtMeshTile* tile = mesh.Mesh().getTile(0);
     return mesh.Mesh().getPolyRefBase(tile) | (dtPolyRef)(tile->header->offMeshBase + connection);
 }
+
+// An 8 x 8 picture with squares of areas 1 and 2, of costs 2.5 and 6: nodes that the search
+// reaches first along dearer ways, whose cost must come down while they are open.
+struct DearAreasMesh : QueriedMesh
+{
+    DearAreasMesh() : QueriedMesh(MakeNavMeshPictureSet({ "########", "##11####", "##11#2##", "######2#", "#222##2#", "####1###", "#1######", "########" }))
+    {
+        filter.setAreaCost(1, 2.5f);
+        filter.setAreaCost(2, 6.0f);
+    }
+};
+
+// The start polygon's point nearest the mesh's corner (0, 0, 0) and the goal polygon's nearest
+// (8, 0, 8).
+testing::AssertionResult PointsNearTheCorners(const dtNavMeshQuery& query, dtPolyRef startRef, dtPolyRef goalRef, float* start, float* end)
+{
+    const float startNear[3] = { 0.0f, 0.0f, 0.0f }, endNear[3] = { 8.0f, 0.0f, 8.0f };
+    if (query.closestPointOnPoly(startRef, startNear, start) != kDtSuccess)
+        return testing::AssertionFailure() << "no point on the start polygon";
+    if (query.closestPointOnPoly(goalRef, endNear, end) != kDtSuccess)
+        return testing::AssertionFailure() << "no point on the goal polygon";
+    return testing::AssertionSuccess();
+}
+
+float Distance(const float* a, const float* b)
+{
+    return std::sqrt(dtSqr(a[0] - b[0]) + dtSqr(a[1] - b[1]) + dtSqr(a[2] - b[2]));
+}
 }
 
 TEST(DetourPathSearch, CorridorsAreTheCheapestWayOverThePortalPoints)
@@ -93,16 +121,12 @@ TEST(DetourPathSearch, GoalCostIsTheLeastOverThePointsTheSearchGaveItsNodes)
     // mesh's links and the area costs (all at least 1, so that the estimate is consistent)
     // agrees with the goal's cost, and every node left open lies beyond it. Squares of areas 1 and 2 make nodes reached first along
     // dearer ways, whose cost must come down while they are open.
-    const std::vector<std::string> picture = { "########", "##11####", "##11#2##", "######2#", "#222##2#", "####1###", "#1######", "########" };
-    QueriedMesh mesh(MakeNavMeshPictureSet(picture));
+    DearAreasMesh mesh;
     ASSERT_TRUE(mesh.Ready());
-    mesh.filter.setAreaCost(1, 2.5f);
-    mesh.filter.setAreaCost(2, 6.0f);
     const dtMeshTile* tile = mesh.Mesh().getTile(0);
     const dtPolyRef base = mesh.Mesh().getPolyRefBase(tile);
     const int polyCount = tile->header->polyCount;
     const auto areaCost = [&](int poly) { return mesh.filter.getAreaCost(tile->polys[poly].getArea()); };
-    const auto distance = [](const float* a, const float* b) { return std::sqrt(dtSqr(a[0] - b[0]) + dtSqr(a[1] - b[1]) + dtSqr(a[2] - b[2])); };
 
     int searches = 0;
     for (int from = 0; from < polyCount; from += 3)
@@ -113,9 +137,7 @@ TEST(DetourPathSearch, GoalCostIsTheLeastOverThePointsTheSearchGaveItsNodes)
                 continue;
             const dtPolyRef startRef = base | (dtPolyRef)from, goalRef = base | (dtPolyRef)to;
             float start[3], end[3];
-            const float startNear[3] = { 0.0f, 0.0f, 0.0f }, endNear[3] = { 8.0f, 0.0f, 8.0f };
-            ASSERT_EQ(mesh.query->closestPointOnPoly(startRef, startNear, start), kDtSuccess);
-            ASSERT_EQ(mesh.query->closestPointOnPoly(goalRef, endNear, end), kDtSuccess);
+            ASSERT_TRUE(PointsNearTheCorners(*mesh.query, startRef, goalRef, start, end)) << from << " to " << to;
             // Off the corners, so that no two ways cost exactly the same.
             start[0] += 0.3f;
             start[2] += 0.15f;
@@ -149,10 +171,10 @@ TEST(DetourPathSearch, GoalCostIsTheLeastOverThePointsTheSearchGaveItsNodes)
                     if (neighbour == nullptr || neighbour->flags == 0 || neighbour->id == startRef)
                         continue;
                     const int index = (int)mesh.Index(neighbour->id);
-                    least[(size_t)index] = std::min(least[(size_t)index], least[(size_t)next] + distance(point, neighbour->pos) * areaCost(next));
+                    least[(size_t)index] = std::min(least[(size_t)index], least[(size_t)next] + Distance(point, neighbour->pos) * areaCost(next));
                 }
             }
-            const float cheapest = least[(size_t)to] + distance(goal->pos, end) * areaCost(to);
+            const float cheapest = least[(size_t)to] + Distance(goal->pos, end) * areaCost(to);
             EXPECT_NEAR(goal->cost, cheapest, 1e-4f * cheapest) << from << " to " << to;
             // Nor could a way on through a node left open be cheaper: the rest of it is at least
             // the straight line to the end.
@@ -162,7 +184,7 @@ TEST(DetourPathSearch, GoalCostIsTheLeastOverThePointsTheSearchGaveItsNodes)
                 const int index = (int)mesh.Index(node->id);
                 if ((node->flags & kNodeOpen) != 0 && index != to)
                 {
-                    EXPECT_GE(least[(size_t)index] + 0.999f * distance(node->pos, end), cheapest * (1.0f - 1e-4f)) << from << " to " << to << ", open " << index;
+                    EXPECT_GE(least[(size_t)index] + 0.999f * Distance(node->pos, end), cheapest * (1.0f - 1e-4f)) << from << " to " << to << ", open " << index;
                 }
             }
             ++searches;
@@ -177,15 +199,11 @@ TEST(DetourPathSearch, ANodesEstimateIsFromItsPolygonsPointNearestTheGoal)
     // distance from the goal to its polygon's point nearest the goal, whatever point on a portal
     // the node stands at; the goal's own node by its cost alone. An estimate from the node's
     // point is stronger but reaches polygons in another order, and so gives other corridors.
-    const std::vector<std::string> picture = { "########", "##11####", "##11#2##", "######2#", "#222##2#", "####1###", "#1######", "########" };
-    QueriedMesh mesh(MakeNavMeshPictureSet(picture));
+    DearAreasMesh mesh;
     ASSERT_TRUE(mesh.Ready());
-    mesh.filter.setAreaCost(1, 2.5f);
-    mesh.filter.setAreaCost(2, 6.0f);
     const dtMeshTile* tile = mesh.Mesh().getTile(0);
     const dtPolyRef base = mesh.Mesh().getPolyRefBase(tile);
     const int polyCount = tile->header->polyCount;
-    const auto distance = [](const float* a, const float* b) { return std::sqrt(dtSqr(a[0] - b[0]) + dtSqr(a[1] - b[1]) + dtSqr(a[2] - b[2])); };
 
     int nodesChecked = 0;
     for (int from = 0; from < polyCount; from += 7)
@@ -196,9 +214,7 @@ TEST(DetourPathSearch, ANodesEstimateIsFromItsPolygonsPointNearestTheGoal)
                 continue;
             const dtPolyRef startRef = base | (dtPolyRef)from, goalRef = base | (dtPolyRef)to;
             float start[3], end[3];
-            const float startNear[3] = { 0.0f, 0.0f, 0.0f }, endNear[3] = { 8.0f, 0.0f, 8.0f };
-            ASSERT_EQ(mesh.query->closestPointOnPoly(startRef, startNear, start), kDtSuccess);
-            ASSERT_EQ(mesh.query->closestPointOnPoly(goalRef, endNear, end), kDtSuccess);
+            ASSERT_TRUE(PointsNearTheCorners(*mesh.query, startRef, goalRef, start, end)) << from << " to " << to;
             const QueriedMesh::Path path = mesh.FindPath(startRef, goalRef, start, end);
             ASSERT_EQ(path.status, kDtSuccess) << from << " to " << to;
             const dtNodePool& pool = *mesh.query->getNodePool();
@@ -209,7 +225,7 @@ TEST(DetourPathSearch, ANodesEstimateIsFromItsPolygonsPointNearestTheGoal)
                     continue;
                 float nearest[3];
                 ASSERT_EQ(mesh.query->closestPointOnPoly(node->id, end, nearest), kDtSuccess);
-                const float estimate = node->id == goalRef ? 0.0f : 0.999f * distance(end, nearest);
+                const float estimate = node->id == goalRef ? 0.0f : 0.999f * Distance(end, nearest);
                 EXPECT_NEAR(node->total, node->cost + estimate, 1e-5f * (node->total + 1.0f)) << from << " to " << to << ", node of polygon " << mesh.Index(node->id);
                 ++nodesChecked;
             }
