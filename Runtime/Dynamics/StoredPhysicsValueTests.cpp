@@ -1,0 +1,188 @@
+// Bodies, colliders, a character controller and a physic material of a level that another writer
+// stored with one value that is not finite, loaded as the player loads a game: each value is a new
+// component's with one line naming the file, the object and the field, and the kit takes the
+// shape (it refused the shape, or took the least mass and no friction, without a word).
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "Runtime/Dynamics/BoxCollider.h"
+#include "Runtime/Dynamics/CapsuleCollider.h"
+#include "Runtime/Dynamics/CharacterController.h"
+#include "Runtime/Dynamics/PhysicMaterial.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/Dynamics/SphereCollider.h"
+#include "Runtime/Misc/LevelLoading.h"
+#include "Runtime/Misc/LevelLoadingTestFixture.h"
+#include "Runtime/Misc/SaveAndLoadHelper.h"
+#include "Tools/DataFolderBuilder/StoredRecordRewriter.h"
+
+namespace
+{
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+const double kInfinity = std::numeric_limits<double>::infinity();
+
+// The path IDs of the stored objects: the material asset, then the crate's game object, its
+// Transform, body and colliders, then the walker's game object, Transform and controller.
+enum : int
+{
+    kMaterial = 5,
+    kCrate = 10,
+    kBody = 12,
+    kBox = 13,
+    kSphere = 14,
+    kCapsule = 15,
+    kWalker = 16,
+    kController = 18
+};
+
+struct StoredPhysicsValue
+{
+    const char* name;
+    int pathID;
+    const char* field;
+    double stored;
+    const char* line;
+    // The value read, and that the kit took the shape or the material.
+    std::function<void()> check;
+};
+
+template<class T>
+T* OnlyObject(int classID)
+{
+    dynamic_array<Object*, alignof(Object*)> found(kMemTempAlloc);
+    Object::FindObjectsOfType(classID, &found, false);
+    return found.size() == 1 ? static_cast<T*>(found[0]) : nullptr;
+}
+
+class StoredPhysicsValues : public LoadingFixture, public testing::WithParamInterface<StoredPhysicsValue>
+{
+protected:
+    template<class T>
+    T* AddComponent(Korva::GameObject& gameObject, int classID)
+    {
+        T* component = static_cast<T*>(Produce(classID));
+        component->Reset();
+        Korva::GameObject::AddComponentInternal(gameObject, *component);
+        return component;
+    }
+
+    Korva::GameObject* MakeRoot(const char* name, const Vector3f& position)
+    {
+        Korva::GameObject* gameObject = static_cast<Korva::GameObject*>(Produce(kGameObjectClassID));
+        gameObject->Reset();
+        gameObject->SetName(name);
+        AddComponent<Transform>(*gameObject, kTransformClassID)->SetLocalPosition(position);
+        return gameObject;
+    }
+
+    // mainData: the settings, the physics manager, the material and level 0; the one change is
+    // made in the stored bytes.
+    void WriteGame(const StoredPhysicsValue& change)
+    {
+        DataFileBuilder builder;
+        AddStartSettings(builder, { "Assets/Crates.scene" });
+        Object* physics = Produce(kPhysicsManagerClassID);
+        physics->Reset();
+        builder.AddObject(3, *physics);
+        DestroySingleObject(physics);
+        PhysicMaterial* rubber = static_cast<PhysicMaterial*>(Produce(kPhysicMaterialClassID));
+        rubber->Reset();
+        rubber->SetName("Rubber");
+        rubber->SetBounciness(0.5f);
+        builder.MapInstanceID(rubber->GetInstanceID(), 0, kMaterial);
+        builder.AddObject(kMaterial, *rubber);
+
+        Korva::GameObject* crate = MakeRoot("Crate", Vector3f(0.0f, 2.0f, 0.0f));
+        AddComponent<Rigidbody>(*crate, kRigidbodyClassID)->SetMass(3.0f);
+        AddComponent<BoxCollider>(*crate, kBoxColliderClassID)->SetMaterial(rubber);
+        AddComponent<SphereCollider>(*crate, kSphereColliderClassID);
+        AddComponent<CapsuleCollider>(*crate, kCapsuleColliderClassID);
+        Korva::GameObject* walker = MakeRoot("Walker", Vector3f(5.0f, 1.0f, 0.0f));
+        AddComponent<CharacterController>(*walker, kCharacterControllerClassID);
+        // Stored active; what they make meanwhile goes with them.
+        crate->Activate();
+        walker->Activate();
+        std::vector<Object*> objects;
+        for (Korva::GameObject* gameObject : { crate, walker })
+        {
+            objects.push_back(gameObject);
+            for (int i = 0; i < gameObject->GetComponentCount(); ++i)
+                objects.push_back(gameObject->GetComponentPtrAtIndex(i));
+        }
+        for (size_t i = 0; i < objects.size(); ++i)
+            builder.MapInstanceID(objects[i]->GetInstanceID(), 0, kCrate + (int)i);
+        for (size_t i = 0; i < objects.size(); ++i)
+            builder.AddObject(kCrate + (int)i, *objects[i]);
+        DestroyObjectHighLevel(crate, true);
+        DestroyObjectHighLevel(walker, true);
+        DestroySingleObject(rubber);
+
+        const TypeTree* tree = nullptr;
+        std::vector<uint8_t>* bytes = builder.GetStoredBytes(change.pathID, tree);
+        ASSERT_NE(bytes, nullptr);
+        std::string error;
+        ASSERT_TRUE(SetStoredNumberField(*tree, *bytes, change.field, change.stored, error)) << error;
+        ASSERT_TRUE(builder.WriteToFile("mainData"));
+    }
+
+    int CountLogged(const std::string& part) const
+    {
+        int count = 0;
+        for (const std::string& line : s_Lines)
+            count += line.find(part) != std::string::npos ? 1 : 0;
+        return count;
+    }
+};
+
+TEST_P(StoredPhysicsValues, AValueThatIsNotFiniteIsANewOnesWithOneLine)
+{
+    const StoredPhysicsValue& change = GetParam();
+    WriteGame(change);
+    ASSERT_EQ("", PlayerLoadGlobalManagers("mainData"));
+    ASSERT_TRUE(PlayerLoadFirstLevel());
+    EXPECT_EQ(CountLogged(change.line), 1);
+    EXPECT_EQ(CountLogged("finite"), 1);
+    EXPECT_EQ(CountLogged("illegal parameters"), 0);
+    change.check();
+}
+
+const StoredPhysicsValue kStoredPhysicsValues[] = {
+    { "BodyMassOfNaN", kBody, "m_Mass", kNaN, "Rigidbody 'Crate': m_Mass is nan, not a finite number; it is 1.",
+        [] { EXPECT_FLOAT_EQ(OnlyObject<Rigidbody>(kRigidbodyClassID)->GetMass(), 1.0f); } },
+    { "BodyDragOfInfinity", kBody, "m_Drag", kInfinity, "Rigidbody 'Crate': m_Drag is inf, not a finite number; it is 0.",
+        [] {
+            EXPECT_EQ(OnlyObject<Rigidbody>(kRigidbodyClassID)->GetDrag(), 0.0f);
+            EXPECT_FLOAT_EQ(OnlyObject<Rigidbody>(kRigidbodyClassID)->GetMass(), 3.0f);
+        } },
+    { "BoxHeightOfInfinity", kBox, "m_Size.y", kInfinity, "BoxCollider 'Crate': m_Size (1, inf, 1) is not finite; it is (1, 1, 1).",
+        [] {
+            BoxCollider* box = OnlyObject<BoxCollider>(kBoxColliderClassID);
+            EXPECT_EQ(box->GetSize(), Vector3f(1.0f, 1.0f, 1.0f));
+            EXPECT_NE(box->GetShape(), nullptr);
+        } },
+    { "SphereRadiusOfMinusInfinity", kSphere, "m_Radius", -kInfinity, "SphereCollider 'Crate': m_Radius is -inf, not a finite number; it is 0.5.",
+        [] {
+            SphereCollider* sphere = OnlyObject<SphereCollider>(kSphereColliderClassID);
+            EXPECT_EQ(sphere->GetRadius(), 0.5f);
+            EXPECT_NE(sphere->GetShape(), nullptr);
+        } },
+    { "CapsuleCentreOfNaN", kCapsule, "m_Center.z", kNaN, "CapsuleCollider 'Crate': m_Center (0, 0, nan) is not finite; it is (0, 0, 0).",
+        [] { EXPECT_NE(OnlyObject<CapsuleCollider>(kCapsuleColliderClassID)->GetShape(), nullptr); } },
+    { "ControllerSlopeLimitOfNaN", kController, "m_SlopeLimit", kNaN, "CharacterController 'Walker': m_SlopeLimit is nan, not a finite number; it is 45.",
+        [] { EXPECT_EQ(OnlyObject<CharacterController>(kCharacterControllerClassID)->GetSlopeLimit(), 45.0f); } },
+    { "MaterialBouncinessOfInfinity", kMaterial, "bounciness", kInfinity, "PhysicMaterial 'Rubber': bounciness is inf, not a finite number; it is 0.",
+        [] {
+            PhysicMaterial* rubber = OnlyObject<PhysicMaterial>(kPhysicMaterialClassID);
+            EXPECT_EQ(rubber->GetBounciness(), 0.0f);
+            EXPECT_FLOAT_EQ(rubber->GetDynamicFriction(), 0.4f);
+        } },
+};
+
+INSTANTIATE_TEST_SUITE_P(Stored, StoredPhysicsValues, testing::ValuesIn(kStoredPhysicsValues),
+    [](const testing::TestParamInfo<StoredPhysicsValue>& info) { return std::string(info.param.name); });
+}
