@@ -1,17 +1,21 @@
-// Games whose first level holds one object of each newer asset kind, with one stored field set
-// to a value the engine is least ready for, as another writer of the stored form could store
-// it. Each is a copy of the sample game's folder with that level as its "mainData", played in
-// batch mode by the player (KORVA_TEST_PLAYER, when set, names another build of it): it must end
-// by itself with status 0 or 1 within 30 s and 2 GB, with one line naming the field.
+// Games whose first level holds one object of each newer asset kind, or the sample game itself,
+// with one stored field (or a few of different objects, each named by its own line) set to a
+// value the engine is least ready for, as another writer of the stored form could store it. Each
+// is a copy of the sample game's folder, played in batch mode by the player (KORVA_TEST_PLAYER,
+// when set, names another build of it), several at once: it must end by itself with status 0 or
+// 1 within 30 s and 2 GB, with one line naming each field.
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -22,6 +26,7 @@
 #include "Tests/Framework/PlayerRun.h"
 #include "Tests/Framework/TestBuildFolder.h"
 #include "Tests/Integration/SampleGameLogChecks.h"
+#include "Tools/DataFolderBuilder/DataFileFieldChange.h"
 #include "Tools/DataFolderBuilder/EveryAssetKindGame.h"
 
 namespace fs = std::filesystem;
@@ -39,6 +44,21 @@ struct HostileStoredField
     // A part of the one line the player must log about it.
     const char* line;
 };
+
+// Independent changes of different objects, each with the part of its own one line; made in the
+// every-asset-kind level, or in a file of the sample game's own data folder.
+struct HostilePlay
+{
+    std::string name;
+    std::vector<StoredFieldChange> changes;
+    std::vector<const char*> lines;
+    const char* sampleFile = nullptr;
+};
+
+// A play mostly waits (on the script runtime, its frames, its threads): several at once take
+// little more than one, each in a folder of its own.
+const int kPlaysAtOnce = 4;
+const char* const kSampleFiles[] = { "mainData", "level0", "sharedassets0.assets" };
 
 class HostileAssetKinds : public testing::Test
 {
@@ -67,15 +87,128 @@ protected:
 
     void TearDown() override { fs::remove_all(m_Folder); }
 
-    // Plays the game in batch mode; a player still running after the bound is killed (-1).
+    // The batch-mode play in the folder of the game; a player still running after the bound is
+    // killed (-1).
+    static std::string PlayCommand(const std::string& folder, const std::string& game)
+    {
+        return "cd '" + folder + "' && env HOME='" + folder + "/home' timeout -s KILL 60 '" + game + "/KorvaPlayer' -batchmode -logfile '" + folder
+            + "/player.log' </dev/null >'" + folder + "/output.txt' 2>&1";
+    }
+
     int Play(std::string& log)
     {
-        const std::string logFile = m_Folder + "/player.log";
-        const std::string command = "cd '" + m_Folder + "' && env HOME='" + m_Folder + "/home' timeout -s KILL 60 '" + m_Game
-            + "/KorvaPlayer' -batchmode -logfile '" + logFile + "' </dev/null >'" + m_Folder + "/output.txt' 2>&1";
-        const int status = RunPlayerCommand(command, logFile, log);
+        const int status = RunPlayerCommand(PlayCommand(m_Folder, m_Game), m_Folder + "/player.log", log);
         log += ReadPlayerLog(m_Folder + "/output.txt");
         return status;
+    }
+
+    struct PlayResult
+    {
+        int status = -1;
+        double seconds = 0.0;
+        // The largest resident size of the play, in kilobytes.
+        long maxKilobytes = 0;
+        std::string log;
+    };
+
+    // Each play's changes are made in a fresh copy of its game's file in a slot of its own (the
+    // changed file's copy only: the player is a link), then up to kPlaysAtOnce play at once.
+    std::vector<PlayResult> PlayEach(const std::vector<HostilePlay>& plays)
+    {
+        std::vector<PlayResult> results(plays.size());
+        std::vector<std::string> slots;
+        for (int slot = 0; slot < kPlaysAtOnce && slot < (int)plays.size(); ++slot)
+        {
+            const std::string folder = m_Folder + "/slot" + std::to_string(slot);
+            fs::create_directories(folder + "/home");
+            fs::create_directories(folder + "/game");
+            for (const fs::directory_entry& entry : fs::directory_iterator(m_Game))
+            {
+                if (entry.path().filename() != "KorvaPlayer")
+                    fs::copy(entry.path(), folder + "/game/" + entry.path().filename().string(), fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+            }
+            std::error_code linkError;
+            fs::create_hard_link(m_Game + "/KorvaPlayer", folder + "/game/KorvaPlayer", linkError);
+            if (linkError)
+                fs::copy_file(m_Game + "/KorvaPlayer", folder + "/game/KorvaPlayer");
+            slots.push_back(folder);
+        }
+        struct Running
+        {
+            size_t play;
+            size_t slot;
+            std::chrono::steady_clock::time_point start;
+        };
+        std::map<pid_t, Running> running;
+        std::vector<size_t> freeSlots;
+        for (size_t slot = slots.size(); slot-- > 0;)
+            freeSlots.push_back(slot);
+        size_t next = 0;
+        while (next < plays.size() || !running.empty())
+        {
+            if (next < plays.size() && !freeSlots.empty())
+            {
+                const size_t slot = freeSlots.back();
+                const std::string data = slots[slot] + "/game/Data/";
+                if (!Prepare(plays[next], data))
+                {
+                    ADD_FAILURE() << plays[next].name << ": the game could not be written";
+                    ++next;
+                    continue;
+                }
+                const std::string command = PlayCommand(slots[slot], slots[slot] + "/game");
+                const pid_t pid = fork();
+                if (pid == 0)
+                {
+                    execl("/bin/sh", "sh", "-c", command.c_str(), (char*)nullptr);
+                    _exit(127);
+                }
+                if (pid < 0)
+                {
+                    ADD_FAILURE() << plays[next].name << ": no process";
+                    ++next;
+                    continue;
+                }
+                freeSlots.pop_back();
+                running[pid] = Running { next++, slot, std::chrono::steady_clock::now() };
+                continue;
+            }
+            int status = 0;
+            struct rusage usage;
+            const pid_t ended = wait4(-1, &status, 0, &usage);
+            if (ended < 0)
+                break;
+            const auto found = running.find(ended);
+            if (found == running.end())
+                continue;
+            PlayResult& result = results[found->second.play];
+            result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - found->second.start).count();
+            result.maxKilobytes = usage.ru_maxrss;
+            result.log = ReadPlayerLog(slots[found->second.slot] + "/player.log") + ReadPlayerLog(slots[found->second.slot] + "/output.txt");
+            freeSlots.push_back(found->second.slot);
+            running.erase(found);
+        }
+        return results;
+    }
+
+    // The game's files as the sample has them, then the play's changes.
+    bool Prepare(const HostilePlay& play, const std::string& data)
+    {
+        for (const char* file : kSampleFiles)
+            fs::copy_file(m_Game + "/Data/" + file, data + file, fs::copy_options::overwrite_existing);
+        if (play.sampleFile == nullptr)
+            return WriteEveryAssetKindMainData(data + "mainData", play.changes);
+        for (const StoredFieldChange& change : play.changes)
+        {
+            std::string error;
+            if (!ChangeStoredNumberInFile(data + play.sampleFile, (int32_t)change.pathID, change.field, change.value, error))
+            {
+                ADD_FAILURE() << play.name << ": " << error;
+                return false;
+            }
+        }
+        return true;
     }
 
     std::string m_Folder;
@@ -105,7 +238,7 @@ TEST_F(HostileAssetKinds, EachHostileFieldIsNamedOnceAndTheGamePlaysToItsEnd)
         { "2D body of negative angular drag", { kEveryKindBody2D + 2, "m_AngularDrag", -1 }, "Rigidbody2D 'Body 2D': m_AngularDrag is -1" },
         { "2D body of NaN linear drag", { kEveryKindBody2D + 2, "m_LinearDrag", kStoredNaN }, "Rigidbody2D 'Body 2D': m_LinearDrag is nan" },
         { "2D body of infinite mass", { kEveryKindBody2D + 2, "m_Mass", kStoredInfinity }, "Rigidbody2D 'Body 2D': m_Mass is inf" },
-        { "2D body at a NaN position", { kEveryKindBody2D + 1, "m_LocalPosition.x", kStoredNaN }, "the Transform's position or rotation is not finite" },
+        { "2D body at a NaN position", { kEveryKindBody2D + 1, "m_LocalPosition.x", kStoredNaN }, "Transform 'Body 2D': m_LocalPosition is not finite; it is (0, 0, 0)." },
         { "particle system of 2^31-1 particles", { kEveryKindParticles + 2, "InitialModule.maxNumParticles", 2147483647.0 }, "InitialModule.maxNumParticles is 2147483647" },
         { "particle system emitting 10^9 a second", { kEveryKindParticles + 2, "EmissionModule.rate.scalar", 1e9 }, "EmissionModule.rate is 1e+09" },
         { "particle system of infinite emission", { kEveryKindParticles + 2, "EmissionModule.rate.scalar", kStoredInfinity }, "EmissionModule.rate is inf" },
@@ -126,15 +259,15 @@ TEST_F(HostileAssetKinds, EachHostileFieldIsNamedOnceAndTheGamePlaysToItsEnd)
         { "2D box of NaN width", { kEveryKindBody2D + 3, "m_Size.x", kStoredNaN }, "BoxCollider2D 'Body 2D': m_Size.x is nan" },
         { "particles of start size minus infinity", { kEveryKindParticles + 2, "InitialModule.startSize.scalar", -kStoredInfinity },
             "ParticleSystem 'Particles': InitialModule.startSize is -inf" },
-        { "sound at +inf x", { kEveryKindSpeaker + 1, "m_LocalPosition.x", kStoredInfinity }, "AudioSource 'Speaker': the Transform's position is not finite" },
-        { "sound at -inf x", { kEveryKindSpeaker + 1, "m_LocalPosition.x", -kStoredInfinity }, "AudioSource 'Speaker': the Transform's position is not finite" },
-        { "sound at +inf y", { kEveryKindSpeaker + 1, "m_LocalPosition.y", kStoredInfinity }, "AudioSource 'Speaker': the Transform's position is not finite" },
-        { "sound at -inf y", { kEveryKindSpeaker + 1, "m_LocalPosition.y", -kStoredInfinity }, "AudioSource 'Speaker': the Transform's position is not finite" },
-        { "sound at +inf z", { kEveryKindSpeaker + 1, "m_LocalPosition.z", kStoredInfinity }, "AudioSource 'Speaker': the Transform's position is not finite" },
-        { "sound at -inf z", { kEveryKindSpeaker + 1, "m_LocalPosition.z", -kStoredInfinity }, "AudioSource 'Speaker': the Transform's position is not finite" },
+        { "sound at +inf x", { kEveryKindSpeaker + 1, "m_LocalPosition.x", kStoredInfinity }, "Transform 'Speaker': m_LocalPosition is not finite; it is (0, 0, 0)." },
+        { "sound at -inf x", { kEveryKindSpeaker + 1, "m_LocalPosition.x", -kStoredInfinity }, "Transform 'Speaker': m_LocalPosition is not finite; it is (0, 0, 0)." },
+        { "sound at +inf y", { kEveryKindSpeaker + 1, "m_LocalPosition.y", kStoredInfinity }, "Transform 'Speaker': m_LocalPosition is not finite; it is (0, 0, 0)." },
+        { "sound at -inf y", { kEveryKindSpeaker + 1, "m_LocalPosition.y", -kStoredInfinity }, "Transform 'Speaker': m_LocalPosition is not finite; it is (0, 0, 0)." },
+        { "sound at +inf z", { kEveryKindSpeaker + 1, "m_LocalPosition.z", kStoredInfinity }, "Transform 'Speaker': m_LocalPosition is not finite; it is (0, 0, 0)." },
+        { "sound at -inf z", { kEveryKindSpeaker + 1, "m_LocalPosition.z", -kStoredInfinity }, "Transform 'Speaker': m_LocalPosition is not finite; it is (0, 0, 0)." },
         { "sound of NaN minimum distance", { kEveryKindSpeaker + 2, "MinDistance", kStoredNaN }, "AudioSource 'Speaker': MinDistance is nan" },
         { "sound of infinite maximum distance", { kEveryKindSpeaker + 2, "MaxDistance", kStoredInfinity }, "AudioSource 'Speaker': MaxDistance is inf" },
-        { "listener at -inf y", { kEveryKindListener + 1, "m_LocalPosition.y", -kStoredInfinity }, "AudioListener 'Listener': the Transform's position is not finite" },
+        { "listener at -inf y", { kEveryKindListener + 1, "m_LocalPosition.y", -kStoredInfinity }, "Transform 'Listener': m_LocalPosition is not finite; it is (0, 0, 0)." },
         { "particle renderer of NaN sorting fudge", { kEveryKindParticles + 3, "m_SortingFudge", kStoredNaN }, "ParticleSystemRenderer 'Particles': m_SortingFudge is nan" },
         { "component its game object does not list", { kEveryKindLooseCollider, "m_GameObject.m_PathID", (double)kEveryKindBody2D },
             "names the game object 'Body 2D', which does not list the component; the component is dropped" },
@@ -168,30 +301,74 @@ TEST_F(HostileAssetKinds, EachHostileFieldIsNamedOnceAndTheGamePlaysToItsEnd)
         { "agent under a father that does not list it", { kEveryKindAgent + 1, "m_Father.m_PathID", (double)kEveryKindText + 1 },
             "Transform 'Agent': m_Father names the transform 'Text', which does not list it; the transform has no father" },
     };
+    // The sample game's objects, by their path IDs in its files.
+    const int64_t kSampleCamera = 22, kSampleSun = 26, kSampleBallCollider = 104, kSampleBallBody = 105, kSampleCrateCollider = 112;
+    const int64_t kSampleWood = 41, kSampleBouncy = 49, kSampleTurn = 51;
+    const HostilePlay combinedPlays[] = {
+        { "asset settings that are not finite",
+            { { kEveryKindMesh, "m_LocalAABB.m_Extent.x", kStoredNaN }, { kEveryKindTerrainData, "m_Heightmap.m_MinMaxPatchHeights[0]", kStoredNaN },
+                { kEveryKindNavMesh, "m_Heightmaps[0].position.x", kStoredInfinity }, { kEveryKindFont, "m_Ascent", kStoredNaN },
+                { kEveryKindFontTexture, "m_TextureSettings.m_MipBias", -kStoredInfinity }, { 5, "m_QualitySettings[0].shadowDistance", kStoredNaN },
+                { 2, "m_Axes[0].sensitivity", kStoredInfinity } },
+            { "mainData: Mesh 'Rock': m_LocalAABB is not finite; it is taken from the vertices.",
+                "mainData: TerrainData 'Ground': m_Heightmap.m_MinMaxPatchHeights[0] is not finite; every patch's error and height range are computed from the heights.",
+                "mainData: NavMesh 'Ground mesh': m_Heightmaps[0].position (inf, 0, 0) is not finite; the entry is dropped.",
+                "mainData: Font 'Serif': m_Ascent is nan, not a finite number; it is 0.",
+                "mainData: Texture2D 'Serif Atlas': m_TextureSettings.m_MipBias is -inf, not a finite number; it is 0.",
+                "Quality level 'Fastest' in mainData has shadowDistance nan, which is not supported; 15 is used.",
+                "mainData: InputManager 'InputManager': m_Axes[0].sensitivity is inf, not a finite number; it is 0.1." } },
+        { "sound of a NaN pan level key", { { kEveryKindSpeaker + 2, "panLevelCustomCurve.m_Curve[0].value", kStoredNaN } },
+            { "mainData: AudioSource 'Speaker': panLevelCustomCurve.m_Curve[0] is not finite; the curve is a new source's." } },
+        { "particles of an infinite start size key", { { kEveryKindParticles + 2, "InitialModule.startSize.maxCurve.m_Curve[0].value", kStoredInfinity } },
+            { "mainData: ParticleSystem 'Particles': InitialModule.startSize.maxCurve.m_Curve[0] is not finite; the curve is a default system's." } },
+        { "avatar of a NaN reference pose", { { kEveryKindAvatar, "m_Avatar.m_AvatarSkeletonPose.data.m_X[1].q.w", kStoredNaN } },
+            { "mainData: Avatar 'Hero': m_Avatar.m_AvatarSkeletonPose.data.m_X[1].q.w is not finite; the avatar constant is discarded." } },
+        { "controller of an infinite state speed", { { kEveryKindAnimatorController, "m_Controller.m_StateMachineArray[0].data.m_StateConstantArray[0].data.m_Speed", kStoredInfinity } },
+            { "mainData: AnimatorController 'Locomotion': m_Controller.m_StateMachineArray[0].data.m_StateConstantArray[0].data.m_Speed is not finite; the controller is discarded." } },
+        { "muscle clip of a NaN sample", { { kEveryKindAnimationClip, "m_MuscleClip.m_Clip.data.m_DenseClip.m_SampleArray[0]", kStoredNaN } },
+            { "mainData: AnimationClip 'Walk': m_MuscleClip.m_Clip.data.m_DenseClip.m_SampleArray[0] is not finite; the muscle clip is discarded." } },
+        { "the sample's bodies, colliders, camera and light",
+            { { kSampleBallBody, "m_Mass", kStoredNaN }, { kSampleBallCollider, "m_Radius", -kStoredInfinity }, { kSampleCrateCollider, "m_Size.y", kStoredInfinity },
+                { kSampleCamera, "field of view", kStoredNaN }, { kSampleSun, "m_Intensity", kStoredInfinity } },
+            { "mainData: Rigidbody 'Ball': m_Mass is nan, not a finite number; it is 1.", "mainData: SphereCollider 'Ball': m_Radius is -inf, not a finite number; it is 0.5.",
+                "mainData: BoxCollider 'Crate 1': m_Size (1, inf, 1) is not finite; it is (1, 1, 1).",
+                "mainData: Camera 'Main Camera': field of view is nan, not a finite number; it is 60.",
+                "mainData: Light 'Sun': m_Intensity is inf, not a finite number; it is 1." },
+            "mainData" },
+        { "the sample's physic material, material and legacy clip",
+            { { kSampleBouncy, "bounciness", kStoredNaN }, { kSampleWood, "m_SavedProperties.m_Colors[0].second.g", kStoredInfinity },
+                { kSampleTurn, "m_RotationCurves[0].curve.m_Curve[0].value.x", kStoredNaN } },
+            { "sharedassets0.assets: PhysicMaterial 'Bouncy': bounciness is nan, not a finite number; it is 0.",
+                "sharedassets0.assets: Material 'Wood': m_SavedProperties.m_Colors '_Color' is not finite; the shader's default stands.",
+                "sharedassets0.assets: AnimationClip 'Turn': m_RotationCurves[0].curve.m_Curve[0] is not finite; the curve is dropped." },
+            "sharedassets0.assets" },
+    };
+    std::vector<HostilePlay> plays;
     for (const HostileStoredField& field : fields)
+        plays.push_back({ field.name, { field.change }, { field.line } });
+    plays.insert(plays.end(), std::begin(combinedPlays), std::end(combinedPlays));
+    const std::vector<PlayResult> results = PlayEach(plays);
+    for (size_t i = 0; i < plays.size(); ++i)
     {
-        ASSERT_TRUE(WriteEveryAssetKindMainData(m_Game + "/Data/mainData", { field.change })) << field.name;
-        std::string log;
-        const auto start = std::chrono::steady_clock::now();
-        const int status = Play(log);
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        EXPECT_TRUE(status == 0 || status == 1) << field.name << ": status " << status << "\n" << log.substr(log.size() > 6000 ? log.size() - 6000 : 0);
-        EXPECT_LT(seconds, 30.0) << field.name;
-        // The largest of the players so far, in kilobytes.
-        struct rusage usage;
-        getrusage(RUSAGE_CHILDREN, &usage);
-        EXPECT_LT(usage.ru_maxrss, 2L * 1024 * 1024) << field.name;
-        if (field.line != nullptr)
+        const HostilePlay& play = plays[i];
+        const PlayResult& result = results[i];
+        const std::string& log = result.log;
+        EXPECT_TRUE(result.status == 0 || result.status == 1) << play.name << ": status " << result.status << "\n" << log.substr(log.size() > 6000 ? log.size() - 6000 : 0);
+        EXPECT_LT(result.seconds, 30.0) << play.name;
+        EXPECT_LT(result.maxKilobytes, 2L * 1024 * 1024) << play.name;
+        for (const char* line : play.lines)
         {
+            if (line == nullptr)
+                continue;
             size_t count = 0;
-            for (size_t at = log.find(field.line); at != std::string::npos; at = log.find(field.line, at + 1))
+            for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1))
                 ++count;
-            EXPECT_EQ(count, 1u) << field.name << ": " << field.line;
+            EXPECT_EQ(count, 1u) << play.name << ": " << line;
         }
         // The second level played: the game did not stop in the hostile one.
-        EXPECT_NE(log.find("SampleFinisher quits"), std::string::npos) << field.name;
+        EXPECT_NE(log.find("SampleFinisher quits"), std::string::npos) << play.name;
         for (const char* mark : kAssetKindCrashMarks)
-            EXPECT_EQ(log.find(mark), std::string::npos) << field.name << ": " << mark;
+            EXPECT_EQ(log.find(mark), std::string::npos) << play.name << ": " << mark;
     }
 }
 }
