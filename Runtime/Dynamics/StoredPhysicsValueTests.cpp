@@ -23,21 +23,21 @@
 
 namespace
 {
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
-const double kInfinity = std::numeric_limits<double>::infinity();
+const double kStoredNaN = std::numeric_limits<double>::quiet_NaN();
+const double kStoredInfinity = std::numeric_limits<double>::infinity();
 
 // The path IDs of the stored objects: the material asset, then the crate's game object, its
 // Transform, body and colliders, then the walker's game object, Transform and controller.
 enum : int
 {
-    kMaterial = 5,
-    kCrate = 10,
-    kBody = 12,
-    kBox = 13,
-    kSphere = 14,
-    kCapsule = 15,
-    kWalker = 16,
-    kController = 18
+    kStoredMaterial = 5,
+    kStoredCrate = 10,
+    kStoredBody = 12,
+    kStoredBox = 13,
+    kStoredSphere = 14,
+    kStoredCapsule = 15,
+    kStoredWalker = 16,
+    kStoredController = 18
 };
 
 struct StoredPhysicsValue
@@ -52,7 +52,7 @@ struct StoredPhysicsValue
 };
 
 template<class T>
-T* OnlyObject(int classID)
+T* TheOnly(int classID)
 {
     dynamic_array<Object*, alignof(Object*)> found(kMemTempAlloc);
     Object::FindObjectsOfType(classID, &found, false);
@@ -94,8 +94,8 @@ protected:
         rubber->Reset();
         rubber->SetName("Rubber");
         rubber->SetBounciness(0.5f);
-        builder.MapInstanceID(rubber->GetInstanceID(), 0, kMaterial);
-        builder.AddObject(kMaterial, *rubber);
+        builder.MapInstanceID(rubber->GetInstanceID(), 0, kStoredMaterial);
+        builder.AddObject(kStoredMaterial, *rubber);
 
         Korva::GameObject* crate = MakeRoot("Crate", Vector3f(0.0f, 2.0f, 0.0f));
         AddComponent<Rigidbody>(*crate, kRigidbodyClassID)->SetMass(3.0f);
@@ -115,9 +115,9 @@ protected:
                 objects.push_back(gameObject->GetComponentPtrAtIndex(i));
         }
         for (size_t i = 0; i < objects.size(); ++i)
-            builder.MapInstanceID(objects[i]->GetInstanceID(), 0, kCrate + (int)i);
+            builder.MapInstanceID(objects[i]->GetInstanceID(), 0, kStoredCrate + (int)i);
         for (size_t i = 0; i < objects.size(); ++i)
-            builder.AddObject(kCrate + (int)i, *objects[i]);
+            builder.AddObject(kStoredCrate + (int)i, *objects[i]);
         DestroyObjectHighLevel(crate, true);
         DestroyObjectHighLevel(walker, true);
         DestroySingleObject(rubber);
@@ -152,32 +152,32 @@ TEST_P(StoredPhysicsValues, AValueThatIsNotFiniteIsANewOnesWithOneLine)
 }
 
 const StoredPhysicsValue kStoredPhysicsValues[] = {
-    { "BodyMassOfNaN", kBody, "m_Mass", kNaN, "Rigidbody 'Crate': m_Mass is nan, not a finite number; it is 1.",
-        [] { EXPECT_FLOAT_EQ(OnlyObject<Rigidbody>(kRigidbodyClassID)->GetMass(), 1.0f); } },
-    { "BodyDragOfInfinity", kBody, "m_Drag", kInfinity, "Rigidbody 'Crate': m_Drag is inf, not a finite number; it is 0.",
+    { "BodyMassOfNaN", kStoredBody, "m_Mass", kStoredNaN, "Rigidbody 'Crate': m_Mass is nan, not a finite number; it is 1.",
+        [] { EXPECT_FLOAT_EQ(TheOnly<Rigidbody>(kRigidbodyClassID)->GetMass(), 1.0f); } },
+    { "BodyDragOfInfinity", kStoredBody, "m_Drag", kStoredInfinity, "Rigidbody 'Crate': m_Drag is inf, not a finite number; it is 0.",
         [] {
-            EXPECT_EQ(OnlyObject<Rigidbody>(kRigidbodyClassID)->GetDrag(), 0.0f);
-            EXPECT_FLOAT_EQ(OnlyObject<Rigidbody>(kRigidbodyClassID)->GetMass(), 3.0f);
+            EXPECT_EQ(TheOnly<Rigidbody>(kRigidbodyClassID)->GetDrag(), 0.0f);
+            EXPECT_FLOAT_EQ(TheOnly<Rigidbody>(kRigidbodyClassID)->GetMass(), 3.0f);
         } },
-    { "BoxHeightOfInfinity", kBox, "m_Size.y", kInfinity, "BoxCollider 'Crate': m_Size (1, inf, 1) is not finite; it is (1, 1, 1).",
+    { "BoxHeightOfInfinity", kStoredBox, "m_Size.y", kStoredInfinity, "BoxCollider 'Crate': m_Size (1, inf, 1) is not finite; it is (1, 1, 1).",
         [] {
-            BoxCollider* box = OnlyObject<BoxCollider>(kBoxColliderClassID);
+            BoxCollider* box = TheOnly<BoxCollider>(kBoxColliderClassID);
             EXPECT_EQ(box->GetSize(), Vector3f(1.0f, 1.0f, 1.0f));
             EXPECT_NE(box->GetShape(), nullptr);
         } },
-    { "SphereRadiusOfMinusInfinity", kSphere, "m_Radius", -kInfinity, "SphereCollider 'Crate': m_Radius is -inf, not a finite number; it is 0.5.",
+    { "SphereRadiusOfMinusInfinity", kStoredSphere, "m_Radius", -kStoredInfinity, "SphereCollider 'Crate': m_Radius is -inf, not a finite number; it is 0.5.",
         [] {
-            SphereCollider* sphere = OnlyObject<SphereCollider>(kSphereColliderClassID);
+            SphereCollider* sphere = TheOnly<SphereCollider>(kSphereColliderClassID);
             EXPECT_EQ(sphere->GetRadius(), 0.5f);
             EXPECT_NE(sphere->GetShape(), nullptr);
         } },
-    { "CapsuleCentreOfNaN", kCapsule, "m_Center.z", kNaN, "CapsuleCollider 'Crate': m_Center (0, 0, nan) is not finite; it is (0, 0, 0).",
-        [] { EXPECT_NE(OnlyObject<CapsuleCollider>(kCapsuleColliderClassID)->GetShape(), nullptr); } },
-    { "ControllerSlopeLimitOfNaN", kController, "m_SlopeLimit", kNaN, "CharacterController 'Walker': m_SlopeLimit is nan, not a finite number; it is 45.",
-        [] { EXPECT_EQ(OnlyObject<CharacterController>(kCharacterControllerClassID)->GetSlopeLimit(), 45.0f); } },
-    { "MaterialBouncinessOfInfinity", kMaterial, "bounciness", kInfinity, "PhysicMaterial 'Rubber': bounciness is inf, not a finite number; it is 0.",
+    { "CapsuleCentreOfNaN", kStoredCapsule, "m_Center.z", kStoredNaN, "CapsuleCollider 'Crate': m_Center (0, 0, nan) is not finite; it is (0, 0, 0).",
+        [] { EXPECT_NE(TheOnly<CapsuleCollider>(kCapsuleColliderClassID)->GetShape(), nullptr); } },
+    { "ControllerSlopeLimitOfNaN", kStoredController, "m_SlopeLimit", kStoredNaN, "CharacterController 'Walker': m_SlopeLimit is nan, not a finite number; it is 45.",
+        [] { EXPECT_EQ(TheOnly<CharacterController>(kCharacterControllerClassID)->GetSlopeLimit(), 45.0f); } },
+    { "MaterialBouncinessOfInfinity", kStoredMaterial, "bounciness", kStoredInfinity, "PhysicMaterial 'Rubber': bounciness is inf, not a finite number; it is 0.",
         [] {
-            PhysicMaterial* rubber = OnlyObject<PhysicMaterial>(kPhysicMaterialClassID);
+            PhysicMaterial* rubber = TheOnly<PhysicMaterial>(kPhysicMaterialClassID);
             EXPECT_EQ(rubber->GetBounciness(), 0.0f);
             EXPECT_FLOAT_EQ(rubber->GetDynamicFriction(), 0.4f);
         } },
