@@ -13,11 +13,11 @@
 #include "Runtime/Dynamics/CapsuleCollider.h"
 #include "Runtime/Dynamics/CharacterController.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
+#include "Runtime/Dynamics/PhysicsLevelTestFixture.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Dynamics/SphereCollider.h"
 #include "Runtime/Misc/LevelLoading.h"
-#include "Runtime/Misc/LevelLoadingTestFixture.h"
 #include "Runtime/Misc/SaveAndLoadHelper.h"
 #include "Tools/DataFolderBuilder/StoredRecordRewriter.h"
 
@@ -51,35 +51,9 @@ struct StoredPhysicsValue
     std::function<void()> check;
 };
 
-template<class T>
-T* TheOnly(int classID)
-{
-    dynamic_array<Object*, alignof(Object*)> found(kMemTempAlloc);
-    Object::FindObjectsOfType(classID, &found, false);
-    return found.size() == 1 ? static_cast<T*>(found[0]) : nullptr;
-}
-
-class StoredPhysicsValues : public LoadingFixture, public testing::WithParamInterface<StoredPhysicsValue>
+class StoredPhysicsValues : public PhysicsLevelFixture, public testing::WithParamInterface<StoredPhysicsValue>
 {
 protected:
-    template<class T>
-    T* AddComponent(Korva::GameObject& gameObject, int classID)
-    {
-        T* component = static_cast<T*>(Produce(classID));
-        component->Reset();
-        Korva::GameObject::AddComponentInternal(gameObject, *component);
-        return component;
-    }
-
-    Korva::GameObject* MakeRoot(const char* name, const Vector3f& position)
-    {
-        Korva::GameObject* gameObject = static_cast<Korva::GameObject*>(Produce(kGameObjectClassID));
-        gameObject->Reset();
-        gameObject->SetName(name);
-        AddComponent<Transform>(*gameObject, kTransformClassID)->SetLocalPosition(position);
-        return gameObject;
-    }
-
     // mainData: the settings, the physics manager, the material and level 0; the one change is
     // made in the stored bytes.
     void WriteGame(const StoredPhysicsValue& change)
@@ -107,17 +81,7 @@ protected:
         // Stored active; what they make meanwhile goes with them.
         crate->Activate();
         walker->Activate();
-        std::vector<Object*> objects;
-        for (Korva::GameObject* gameObject : { crate, walker })
-        {
-            objects.push_back(gameObject);
-            for (int i = 0; i < gameObject->GetComponentCount(); ++i)
-                objects.push_back(gameObject->GetComponentPtrAtIndex(i));
-        }
-        for (size_t i = 0; i < objects.size(); ++i)
-            builder.MapInstanceID(objects[i]->GetInstanceID(), 0, kStoredCrate + (int)i);
-        for (size_t i = 0; i < objects.size(); ++i)
-            builder.AddObject(kStoredCrate + (int)i, *objects[i]);
+        Store(builder, kStoredCrate, { crate, walker });
         DestroyObjectHighLevel(crate, true);
         DestroyObjectHighLevel(walker, true);
         DestroySingleObject(rubber);
@@ -153,31 +117,31 @@ TEST_P(StoredPhysicsValues, AValueThatIsNotFiniteIsANewOnesWithOneLine)
 
 const StoredPhysicsValue kStoredPhysicsValues[] = {
     { "BodyMassOfNaN", kStoredBody, "m_Mass", kStoredNaN, "Rigidbody 'Crate': m_Mass is nan, not a finite number; it is 1.",
-        [] { EXPECT_FLOAT_EQ(TheOnly<Rigidbody>(kRigidbodyClassID)->GetMass(), 1.0f); } },
+        [] { EXPECT_FLOAT_EQ(OnlyLoadedObject<Rigidbody>(kRigidbodyClassID)->GetMass(), 1.0f); } },
     { "BodyDragOfInfinity", kStoredBody, "m_Drag", kStoredInfinity, "Rigidbody 'Crate': m_Drag is inf, not a finite number; it is 0.",
         [] {
-            EXPECT_EQ(TheOnly<Rigidbody>(kRigidbodyClassID)->GetDrag(), 0.0f);
-            EXPECT_FLOAT_EQ(TheOnly<Rigidbody>(kRigidbodyClassID)->GetMass(), 3.0f);
+            EXPECT_EQ(OnlyLoadedObject<Rigidbody>(kRigidbodyClassID)->GetDrag(), 0.0f);
+            EXPECT_FLOAT_EQ(OnlyLoadedObject<Rigidbody>(kRigidbodyClassID)->GetMass(), 3.0f);
         } },
     { "BoxHeightOfInfinity", kStoredBox, "m_Size.y", kStoredInfinity, "BoxCollider 'Crate': m_Size (1, inf, 1) is not finite; it is (1, 1, 1).",
         [] {
-            BoxCollider* box = TheOnly<BoxCollider>(kBoxColliderClassID);
+            BoxCollider* box = OnlyLoadedObject<BoxCollider>(kBoxColliderClassID);
             EXPECT_EQ(box->GetSize(), Vector3f(1.0f, 1.0f, 1.0f));
             EXPECT_NE(box->GetShape(), nullptr);
         } },
     { "SphereRadiusOfMinusInfinity", kStoredSphere, "m_Radius", -kStoredInfinity, "SphereCollider 'Crate': m_Radius is -inf, not a finite number; it is 0.5.",
         [] {
-            SphereCollider* sphere = TheOnly<SphereCollider>(kSphereColliderClassID);
+            SphereCollider* sphere = OnlyLoadedObject<SphereCollider>(kSphereColliderClassID);
             EXPECT_EQ(sphere->GetRadius(), 0.5f);
             EXPECT_NE(sphere->GetShape(), nullptr);
         } },
     { "CapsuleCentreOfNaN", kStoredCapsule, "m_Center.z", kStoredNaN, "CapsuleCollider 'Crate': m_Center (0, 0, nan) is not finite; it is (0, 0, 0).",
-        [] { EXPECT_NE(TheOnly<CapsuleCollider>(kCapsuleColliderClassID)->GetShape(), nullptr); } },
+        [] { EXPECT_NE(OnlyLoadedObject<CapsuleCollider>(kCapsuleColliderClassID)->GetShape(), nullptr); } },
     { "ControllerSlopeLimitOfNaN", kStoredController, "m_SlopeLimit", kStoredNaN, "CharacterController 'Walker': m_SlopeLimit is nan, not a finite number; it is 45.",
-        [] { EXPECT_EQ(TheOnly<CharacterController>(kCharacterControllerClassID)->GetSlopeLimit(), 45.0f); } },
+        [] { EXPECT_EQ(OnlyLoadedObject<CharacterController>(kCharacterControllerClassID)->GetSlopeLimit(), 45.0f); } },
     { "MaterialBouncinessOfInfinity", kStoredMaterial, "bounciness", kStoredInfinity, "PhysicMaterial 'Rubber': bounciness is inf, not a finite number; it is 0.",
         [] {
-            PhysicMaterial* rubber = TheOnly<PhysicMaterial>(kPhysicMaterialClassID);
+            PhysicMaterial* rubber = OnlyLoadedObject<PhysicMaterial>(kPhysicMaterialClassID);
             EXPECT_EQ(rubber->GetBounciness(), 0.0f);
             EXPECT_FLOAT_EQ(rubber->GetDynamicFriction(), 0.4f);
         } },
