@@ -4,6 +4,7 @@
 #include "Runtime/Animation/AnimationClip.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
 
@@ -11,6 +12,7 @@
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/BaseClasses/StoredFieldChecks.h"
 #include "Runtime/BaseClasses/TransferRedirects.h"
 #include "Runtime/Filters/Mesh/CompressedAnimationCurve.h"
 #include "Runtime/Serialize/TransferNameConversions.h"
@@ -151,8 +153,61 @@ void AnimationClip::CleanupClass()
 {
 }
 
+namespace
+{
+// A curve with a key that is not finite would give its property NaN: it leaves the clip, which
+// animates the rest. Records are named by their stored index.
+template<class Records, class KeyThatIsNotFinite>
+void DropNonFiniteCurves(const AnimationClip& clip, Records& records, const char* field, const char* keys, KeyThatIsNotFinite keyThatIsNotFinite)
+{
+    size_t kept = 0;
+    for (size_t i = 0; i < records.size(); ++i)
+    {
+        const int key = keyThatIsNotFinite(records[i]);
+        if (key >= 0)
+        {
+            LogStoredFieldError(clip, Format("%s[%d].%s[%d]", field, (int)i, keys, key).c_str(), "is not finite", "the curve is dropped");
+            continue;
+        }
+        if (kept != i)
+            records[kept] = std::move(records[i]);
+        ++kept;
+    }
+    records.resize(kept);
+}
+}
+
 void AnimationClip::AwakeFromLoad(AwakeFromLoadMode mode)
 {
+    if ((mode & kAwakeLoadedFromDisk) != 0)
+    {
+        const auto curveKey = [](const auto& record) { return record.curve.FindKeyThatIsNotFinite(); };
+        DropNonFiniteCurves(*this, m_RotationCurves, "m_RotationCurves", "curve.m_Curve", curveKey);
+        DropNonFiniteCurves(*this, m_PositionCurves, "m_PositionCurves", "curve.m_Curve", curveKey);
+        DropNonFiniteCurves(*this, m_ScaleCurves, "m_ScaleCurves", "curve.m_Curve", curveKey);
+        DropNonFiniteCurves(*this, m_FloatCurves, "m_FloatCurves", "curve.m_Curve", curveKey);
+        DropNonFiniteCurves(*this, m_PPtrCurves, "m_PPtrCurves", "curve", [](const PPtrCurve& record) {
+            for (size_t key = 0; key < record.curve.size(); ++key)
+                if (!std::isfinite(record.curve[key].time))
+                    return (int)key;
+            return -1;
+        });
+        // An event at no time would never fire, or break the order the events fire in.
+        size_t kept = 0;
+        for (size_t i = 0; i < m_Events.size(); ++i)
+        {
+            if (!std::isfinite(m_Events[i].time))
+            {
+                LogStoredFieldError(*this, Format("m_Events[%d].time", (int)i).c_str(), Format("is %g, not a finite number", m_Events[i].time), "the event is dropped");
+                continue;
+            }
+            if (kept != i)
+                m_Events[kept] = std::move(m_Events[i]);
+            ++kept;
+        }
+        m_Events.resize(kept);
+        CheckStoredFinite(*this, "m_SampleRate", m_SampleRate, 60.0f);
+    }
     Super::AwakeFromLoad(mode);
     // A muscle clip just read stays.
     ClipWasModified(false);

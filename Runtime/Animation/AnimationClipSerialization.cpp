@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <type_traits>
 
+#include "Runtime/Animation/NonFiniteBlobFloat.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
+#include "Runtime/BaseClasses/StoredFieldChecks.h"
 #include "Runtime/BaseClasses/TransferRedirects.h"
 #include "Runtime/Filters/Mesh/CompressedAnimationCurve.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -154,6 +156,15 @@ void AnimationClip::CheckMuscleClipAfterRead(bool readFailed)
     if (m_MuscleClipSize != 0 && (m_MuscleClip == nullptr || !kinetra::animation::ValidateClipMuscleConstant(*m_MuscleClip, GetName())))
     {
         ErrorStringObject(Format("The AnimationClip '%s' holds an invalid muscle clip; it is discarded.", GetName()), this);
+        CleanupKinetraData();
+        return;
+    }
+    // A key, a delta or a root pose that is not finite makes NaN of every pose the clip gives.
+    // The average speeds are recorded for the editor and the grab poses never read.
+    const std::string nonFinite = m_MuscleClipSize != 0 ? FindNonFiniteBlobFloat(*m_MuscleClip, { "m_AverageSpeed", "m_AverageAngularSpeed", "m_GrabX" }) : std::string();
+    if (!nonFinite.empty())
+    {
+        LogStoredFieldError(*this, ("m_MuscleClip." + nonFinite).c_str(), "is not finite", "the muscle clip is discarded");
         CleanupKinetraData();
     }
 }

@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "Runtime/Animation/AnimationSetBinding.h"
+#include "Runtime/Animation/NonFiniteBlobFloat.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
@@ -146,7 +147,14 @@ void AnimatorController::CheckConstantAfterRead(bool readFailed)
                               GetName()),
             this);
     else if (kinetra::animation::ValidateControllerConstant(*m_Controller, GetName()))
-        return;
+    {
+        // A speed, duration, threshold or parameter default that is not finite makes NaN of
+        // the states' times and blend weights.
+        const std::string nonFinite = FindNonFiniteBlobFloat(*m_Controller);
+        if (nonFinite.empty())
+            return;
+        LogStoredFieldError(*this, ("m_Controller." + nonFinite).c_str(), "is not finite", "the controller is discarded");
+    }
     else
         ErrorStringObject(Format("%s: The AnimatorController '%s' holds an invalid controller; it is discarded.", StoredFileOf(*this).c_str(), GetName()), this);
     DropAnimationSetBindings();

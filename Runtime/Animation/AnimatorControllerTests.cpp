@@ -9,6 +9,7 @@
 #include <string>
 #include <unistd.h>
 #include <functional>
+#include <limits>
 #include <vector>
 
 #include "Runtime/Allocator/MemoryManager.h"
@@ -282,6 +283,44 @@ TEST_F(AnimatorControllerTest, BadStoredDataIsDroppedWithAnError)
         read->AwakeFromLoad(kAwakeLoadedFromDisk);
         EXPECT_EQ(read->GetAnimationSetBindings(), nullptr);
         EXPECT_NE(log.Stop().find("AnimatorController 'Hero'"), std::string::npos);
+    }
+}
+
+// A speed, a transition duration or a parameter default that is not finite makes NaN of the states'
+// times and weights: the controller is discarded with one line naming the field by its stored
+// path, and the names and clips stay.
+TEST_F(AnimatorControllerTest, AStoredFloatThatIsNotFiniteDiscardsTheControllerWithALine)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct Row
+    {
+        const char* name;
+        std::function<void(kinetra::animation::ControllerConstant&)> store;
+        const char* line;
+    } rows[] = {
+        { "a state speed of +inf", [inf](kinetra::animation::ControllerConstant& c) { c.m_StateMachineArray[0]->m_StateConstantArray[0]->m_Speed = inf; },
+            "AnimatorController 'Hero': m_Controller.m_StateMachineArray[0].data.m_StateConstantArray[0].data.m_Speed is not finite; the controller is discarded." },
+        { "a transition duration of NaN",
+            [nan](kinetra::animation::ControllerConstant& c) { c.m_StateMachineArray[0]->m_StateConstantArray[0]->m_TransitionConstantArray[0]->m_TransitionDuration = nan; },
+            "m_StateConstantArray[0].data.m_TransitionConstantArray[0].data.m_TransitionDuration is not finite; the controller is discarded." },
+        { "a layer weight of -inf", [inf](kinetra::animation::ControllerConstant& c) { c.m_LayerArray[1]->m_DefaultWeight = -inf; },
+            "AnimatorController 'Hero': m_Controller.m_LayerArray[1].data.m_DefaultWeight is not finite; the controller is discarded." },
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        kinetra::animation::ControllerConstant* constant = RichConstant();
+        row.store(*constant);
+        AnimatorController* source = MakeStored(constant, 4096);
+        const std::vector<uint8_t> bytes = StoreController<false>(*source);
+        SerializeTest::LogCapture log;
+        AnimatorController* read = MakeEmpty();
+        EXPECT_TRUE(LoadController<false>(*read, bytes));
+        EXPECT_EQ(read->GetAsset(), nullptr);
+        EXPECT_EQ(log.Count(row.line), 1) << log.Stop();
+        EXPECT_EQ(log.Count("not finite"), 1);
+        EXPECT_EQ(AnimatorControllerTestAccess::GetTOS(*read).size(), AnimatorControllerTestAccess::GetTOS(*source).size());
     }
 }
 

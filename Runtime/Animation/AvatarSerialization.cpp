@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "Runtime/Animation/NonFiniteBlobFloat.h"
 #include "Runtime/BaseClasses/StoredFieldChecks.h"
 #include "Runtime/BaseClasses/TransferRedirects.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -120,6 +121,16 @@ void Avatar::CheckConstantAfterRead(bool readFailed)
     if (!kinetra::animation::ValidateAvatarConstant(*m_Avatar, GetName()))
     {
         ErrorStringObject(Format("%s: The Avatar '%s' holds an invalid avatar constant; it is discarded.", StoredFileOf(*this).c_str(), GetName()), this);
+        ReleaseConstant();
+        return;
+    }
+    // A pose, an axis or a human parameter that is not finite makes NaN of every pose the avatar
+    // gives. The bone masses and colliders only made the constant, and the root motion bone's
+    // pose is recorded, never read.
+    const std::string nonFinite = FindNonFiniteBlobFloat(*m_Avatar, { "m_RootMotionBoneX", "m_ColliderArray", "m_HumanBoneMass" });
+    if (!nonFinite.empty())
+    {
+        LogStoredFieldError(*this, ("m_Avatar." + nonFinite).c_str(), "is not finite", "the avatar constant is discarded");
         ReleaseConstant();
     }
 }

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -543,6 +544,51 @@ TEST_F(AvatarFixture, AStoredHumanRootOnNoNodeIsRebuiltFromTheNodeIDs)
         {
             EXPECT_EQ(log.Count("is invalid") + log.Count("discarded"), 0);
             EXPECT_EQ(copy->GetAsset()->m_HumanSkeletonIndexArray[0], rootNode);
+        }
+    }
+}
+
+// A float of the constant that is not finite, where an Animator reads it, makes NaN of every pose:
+// the constant is discarded with one line naming the field by its stored path. What the run
+// time never reads (the root motion bone's recorded pose, the bone masses) is left as it is.
+TEST_F(AvatarFixture, AStoredFloatThatIsNotFiniteWhereAnAnimatorReadsItDiscardsTheConstant)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct Row
+    {
+        const char* name;
+        std::function<void(AvatarConstant&)> store;
+        const char* line;
+    } rows[] = {
+        { "a reference pose rotation of NaN", [nan](AvatarConstant& c) { c.m_AvatarSkeletonPose->m_X[2].q.w = nan; },
+            "Avatar 'Hero': m_Avatar.m_AvatarSkeletonPose.data.m_X[2].q.w is not finite; the avatar constant is discarded." },
+        { "an arm twist of +inf", [inf](AvatarConstant& c) { c.m_Human->m_ArmTwist = inf; },
+            "Avatar 'Hero': m_Avatar.m_Human.data.m_ArmTwist is not finite; the avatar constant is discarded." },
+        { "a human skeleton axis limit of -inf", [inf](AvatarConstant& c) { c.m_Human->m_Skeleton->m_AxesArray[1].m_Limit.m_Max.y = -inf; },
+            "Avatar 'Hero': m_Avatar.m_Human.data.m_Skeleton.data.m_AxesArray[1].m_Limit.m_Max.y is not finite; the avatar constant is discarded." },
+        { "a recorded root motion bone pose of NaN", [nan](AvatarConstant& c) { c.m_RootMotionBoneX.t.x = nan; }, nullptr },
+        { "a bone mass of +inf", [inf](AvatarConstant& c) { c.m_Human->m_HumanBoneMass[3] = inf; }, nullptr },
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        Avatar* source = MakeHumanoidAvatar();
+        row.store(*source->GetAsset());
+        const std::vector<uint8_t> bytes = WriteObject<false>(*source);
+        Avatar* copy = MakeAvatar("Hero");
+        LogCapture log;
+        ReadObject<false>(*copy, bytes);
+        if (row.line != nullptr)
+        {
+            EXPECT_EQ(log.Count(row.line), 1) << log.Stop();
+            EXPECT_FALSE(copy->IsValid());
+            EXPECT_FALSE(copy->IsHuman());
+        }
+        else
+        {
+            EXPECT_EQ(log.Count("not finite"), 0) << log.Stop();
+            EXPECT_TRUE(copy->IsHuman());
         }
     }
 }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <istream>
 #include <ostream>
 
@@ -49,6 +50,19 @@ void ClampCurveSingleKey(AnimationCurve& curve)
     if (curve.GetKeyCount() == 1)
         curve.GetKey(0).value = std::clamp(curve.GetKey(0).value, 0.0f, 1.0f);
     curve.InvalidateCache();
+}
+
+// A stored curve with a key that is not finite would give NaN at some distance: it takes the
+// keys a new source has, in one line.
+void ResetStoredCurveIfNotFinite(const AudioSource& source, const char* field, AnimationCurve& curve, std::initializer_list<KeyframeFloat> defaults)
+{
+    const int key = curve.FindKeyThatIsNotFinite();
+    if (key < 0)
+        return;
+    LogStoredFieldError(source, Format("%s.m_Curve[%d]", field, key).c_str(), "is not finite", "the curve is a new source's");
+    curve.RemoveKeys(0, curve.GetKeyCount());
+    for (const KeyframeFloat& defaultKey : defaults)
+        curve.AddKey(defaultKey);
 }
 }
 
@@ -885,6 +899,11 @@ void AudioSource::CheckStoredValues()
     CheckStoredFinite(*this, "MinDistance", parameters.minDistance, 1.0f);
     CheckStoredFinite(*this, "MaxDistance", parameters.maxDistance, 500.0f);
     CheckStoredFinite(*this, "Pan2D", parameters.pan, 0.0f);
+    // The roll-off curve gives the gain in the custom roll-off mode only.
+    if (parameters.rolloffMode == kRolloffCustom)
+        ResetStoredCurveIfNotFinite(*this, "rolloffCustomCurve", parameters.rolloffCustomCurve, { KeyframeFloat(0.0f, 1.0f), KeyframeFloat(1.0f, 0.0f) });
+    ResetStoredCurveIfNotFinite(*this, "panLevelCustomCurve", parameters.panLevelCustomCurve, { KeyframeFloat(0.0f, 1.0f) });
+    ResetStoredCurveIfNotFinite(*this, "spreadCustomCurve", parameters.spreadCustomCurve, { KeyframeFloat(0.0f, 0.0f) });
 }
 
 void AudioSource::AwakeFromLoad(AwakeFromLoadMode mode)

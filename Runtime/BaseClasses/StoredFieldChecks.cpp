@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Math/Vector3.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -58,6 +59,15 @@ bool CheckStoredFinite(const Object& object, const char* field, float& value, fl
     if (std::isfinite(value))
         return false;
     LogStoredFieldError(object, field, Format("is %g, not a finite number", value), Format("it is %g", fallback));
+    value = fallback;
+    return true;
+}
+
+bool CheckStoredFinite(const Object& object, const char* field, Vector3f& value, const Vector3f& fallback)
+{
+    if (IsFinite(value))
+        return false;
+    LogStoredFieldError(object, field, Format("(%g, %g, %g) is not finite", value.x, value.y, value.z), Format("it is (%g, %g, %g)", fallback.x, fallback.y, fallback.z));
     value = fallback;
     return true;
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 class Object;
+class Vector3f;
 
 // The path of the file the object was read from, or "a file in memory" for one made in code.
 std::string StoredFileOf(const Object& object);
@@ -35,5 +36,7 @@ bool CheckStoredFloat(const Object& object, const char* field, float& value, flo
 // A value that is not finite becomes the fallback; true (and logged) when it did. For fields
 // whose range the reader clamps silently.
 bool CheckStoredFinite(const Object& object, const char* field, float& value, float fallback);
+// A vector with a part that is not finite becomes the fallback as a whole, in one line.
+bool CheckStoredFinite(const Object& object, const char* field, Vector3f& value, const Vector3f& fallback);
 // A value outside [minimum, maximum] is clamped into it; true (and logged) when it changed.
 bool CheckStoredInt(const Object& object, const char* field, int32_t& value, int32_t minimum, int32_t maximum);

@@ -10,6 +10,7 @@
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/BaseClasses/StoredFieldChecks.h"
 #include "Runtime/BaseClasses/TransferRedirects.h"
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
@@ -152,6 +153,24 @@ void Camera::CheckConsistency()
 
 void Camera::AwakeFromLoad(AwakeFromLoadMode mode)
 {
+    // Any of these would make NaN of the camera's matrices, its clear colour or its place among
+    // the cameras sorted by depth.
+    if ((mode & kAwakeLoadedFromDisk) != 0)
+    {
+        CheckStoredFinite(*this, "m_BackGroundColor.r", m_BackGroundColor.r, 49.0f / 255.0f);
+        CheckStoredFinite(*this, "m_BackGroundColor.g", m_BackGroundColor.g, 77.0f / 255.0f);
+        CheckStoredFinite(*this, "m_BackGroundColor.b", m_BackGroundColor.b, 121.0f / 255.0f);
+        CheckStoredFinite(*this, "m_BackGroundColor.a", m_BackGroundColor.a, 5.0f / 255.0f);
+        CheckStoredFinite(*this, "m_NormalizedViewPortRect.x", m_NormalizedViewPortRect.x, 0.0f);
+        CheckStoredFinite(*this, "m_NormalizedViewPortRect.y", m_NormalizedViewPortRect.y, 0.0f);
+        CheckStoredFinite(*this, "m_NormalizedViewPortRect.width", m_NormalizedViewPortRect.width, 1.0f);
+        CheckStoredFinite(*this, "m_NormalizedViewPortRect.height", m_NormalizedViewPortRect.height, 1.0f);
+        CheckStoredFinite(*this, "near clip plane", m_NearClip, 0.3f);
+        CheckStoredFinite(*this, "far clip plane", m_FarClip, 1000.0f);
+        CheckStoredFinite(*this, "field of view", m_FieldOfView, 60.0f);
+        CheckStoredFinite(*this, "orthographic size", m_OrthographicSize, 5.0f);
+        CheckStoredFinite(*this, "m_Depth", m_Depth, 0.0f);
+    }
     Super::AwakeFromLoad(mode);
     // A camera changed in place (not freshly loaded) takes its new depth or target only by
     // joining the render manager's lists again.

@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/BaseClasses/StoredFieldChecks.h"
 #include "Runtime/BaseClasses/TransferRedirects.h"
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/Flare.h"
@@ -176,6 +177,24 @@ void Light::CheckConsistency()
 
 void Light::AwakeFromLoad(AwakeFromLoadMode mode)
 {
+    // Any of these would make NaN of what the light adds to every pixel it reaches, of its
+    // culling volume or of its shadows.
+    if ((mode & kAwakeLoadedFromDisk) != 0)
+    {
+        CheckStoredFinite(*this, "m_Color.r", m_Color.r, 1.0f);
+        CheckStoredFinite(*this, "m_Color.g", m_Color.g, 1.0f);
+        CheckStoredFinite(*this, "m_Color.b", m_Color.b, 1.0f);
+        CheckStoredFinite(*this, "m_Color.a", m_Color.a, 1.0f);
+        CheckStoredFinite(*this, "m_Intensity", m_Intensity, 1.0f);
+        CheckStoredFinite(*this, "m_Range", m_Range, 10.0f);
+        CheckStoredFinite(*this, "m_SpotAngle", m_SpotAngle, 30.0f);
+        CheckStoredFinite(*this, "m_CookieSize", m_CookieSize, 10.0f);
+        const ShadowSettings defaults;
+        CheckStoredFinite(*this, "m_Shadows.m_Strength", m_Shadows.m_Strength, defaults.m_Strength);
+        CheckStoredFinite(*this, "m_Shadows.m_Bias", m_Shadows.m_Bias, defaults.m_Bias);
+        CheckStoredFinite(*this, "m_Shadows.m_Softness", m_Shadows.m_Softness, defaults.m_Softness);
+        CheckStoredFinite(*this, "m_Shadows.m_SoftnessFade", m_Shadows.m_SoftnessFade, defaults.m_SoftnessFade);
+    }
     Super::AwakeFromLoad(mode);
     if ((mode & kAwakeLoadedFromDisk) == 0 && IsEnabledOnActiveGameObject())
     {

@@ -4,6 +4,7 @@
 
 #include "External/PhysicsKit/NxShape.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/StoredFieldChecks.h"
 #include "Runtime/BaseClasses/TransferRedirects.h"
 #include "Runtime/Filters/ObjectBounds.h"
 #include "Runtime/Graphics/Transform.h"
@@ -38,6 +39,12 @@ void BoxCollider::SmartReset()
 
 void BoxCollider::AwakeFromLoad(AwakeFromLoadMode mode)
 {
+    // The kit would refuse the shape, and the box would collide with nothing.
+    if ((mode & kAwakeLoadedFromDisk) != 0)
+    {
+        CheckStoredFinite(*this, "m_Size", m_Size, Vector3f(1.0f, 1.0f, 1.0f));
+        CheckStoredFinite(*this, "m_Center", m_Center, Vector3f::zero);
+    }
     if (m_Shape != nullptr)
     {
         SetSize(m_Size);

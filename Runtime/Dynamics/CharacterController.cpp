@@ -15,6 +15,7 @@
 #include "Runtime/Animation/RootMotionData.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/BaseClasses/StoredFieldChecks.h"
 #include "Runtime/BaseClasses/TransferRedirects.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Filters/ObjectBounds.h"
@@ -194,6 +195,17 @@ void CharacterController::SmartReset()
 
 void CharacterController::AwakeFromLoad(AwakeFromLoadMode mode)
 {
+    // The kit would refuse the controller's capsule, or move it by NaN steps.
+    if ((mode & kAwakeLoadedFromDisk) != 0)
+    {
+        CheckStoredFinite(*this, "m_Height", m_Height, 2.0f);
+        CheckStoredFinite(*this, "m_Radius", m_Radius, 0.3f);
+        CheckStoredFinite(*this, "m_SlopeLimit", m_SlopeLimit, 45.0f);
+        CheckStoredFinite(*this, "m_StepOffset", m_StepOffset, 0.3f);
+        CheckStoredFinite(*this, "m_SkinWidth", m_SkinWidth, 0.08f);
+        CheckStoredFinite(*this, "m_MinMoveDistance", m_MinMoveDistance, 0.0f);
+        CheckStoredFinite(*this, "m_Center", m_Center, Vector3f::zero);
+    }
     Korva::GameObject* gameObject = GetGameObjectPtr();
     if (gameObject != nullptr && gameObject->IsActive())
         Create(nullptr);

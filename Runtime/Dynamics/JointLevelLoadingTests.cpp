@@ -7,11 +7,11 @@
 
 #include "External/PhysicsKit/NxJoint.h"
 #include "Runtime/Dynamics/HingeJoint.h"
+#include "Runtime/Dynamics/PhysicsLevelTestFixture.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Dynamics/SphereCollider.h"
 #include "Runtime/Misc/LevelLoading.h"
-#include "Runtime/Misc/LevelLoadingTestFixture.h"
 #include "Runtime/Misc/SaveAndLoadHelper.h"
 
 namespace
@@ -22,46 +22,9 @@ const float kBobLength = 1.5f;
 const float kBobAngle = 0.25f;
 const Vector3f kPivot(0.0f, 3.0f, 0.0f);
 
-class JointLevelLoading : public LoadingFixture
+class JointLevelLoading : public PhysicsLevelFixture
 {
 protected:
-    template<class T>
-    T* AddComponent(Korva::GameObject& gameObject, int classID)
-    {
-        T* component = static_cast<T*>(Produce(classID));
-        component->Reset();
-        Korva::GameObject::AddComponentInternal(gameObject, *component);
-        return component;
-    }
-
-    Korva::GameObject* MakeRoot(const char* name, const Vector3f& position, const Quaternionf& rotation)
-    {
-        Korva::GameObject* gameObject = static_cast<Korva::GameObject*>(Produce(kGameObjectClassID));
-        gameObject->Reset();
-        gameObject->SetName(name);
-        Transform* transform = AddComponent<Transform>(*gameObject, kTransformClassID);
-        transform->SetLocalPosition(position);
-        transform->SetLocalRotation(rotation);
-        return gameObject;
-    }
-
-    // Every component of the game objects stored from firstPathID on, in order, with the game
-    // objects before their components.
-    static void Store(DataFileBuilder& builder, int firstPathID, const std::vector<Korva::GameObject*>& gameObjects)
-    {
-        std::vector<Object*> objects;
-        for (Korva::GameObject* gameObject : gameObjects)
-        {
-            objects.push_back(gameObject);
-            for (int i = 0; i < gameObject->GetComponentCount(); ++i)
-                objects.push_back(gameObject->GetComponentPtrAtIndex(i));
-        }
-        for (size_t i = 0; i < objects.size(); ++i)
-            builder.MapInstanceID(objects[i]->GetInstanceID(), 0, firstPathID + (int)i);
-        for (size_t i = 0; i < objects.size(); ++i)
-            builder.AddObject(firstPathID + (int)i, *objects[i]);
-    }
-
     // mainData: the settings, the physics manager and level 0, the post and the bob.
     void WriteGame()
     {
@@ -91,14 +54,6 @@ protected:
         DestroyObjectHighLevel(post, true);
         DestroyObjectHighLevel(bob, true);
     }
-
-    template<class T>
-    static T* OnlyObject(int classID)
-    {
-        dynamic_array<Object*, alignof(Object*)> found(kMemTempAlloc);
-        Object::FindObjectsOfType(classID, &found, false);
-        return found.size() == 1 ? static_cast<T*>(found[0]) : nullptr;
-    }
 };
 }
 
@@ -107,7 +62,7 @@ TEST_F(JointLevelLoading, AStoredHingePendulumWakesTiedToItsPostAndSwingsWithThe
     WriteGame();
     ASSERT_EQ("", PlayerLoadGlobalManagers("mainData"));
     ASSERT_TRUE(PlayerLoadFirstLevel());
-    HingeJoint* hinge = OnlyObject<HingeJoint>(kHingeJointClassID);
+    HingeJoint* hinge = OnlyLoadedObject<HingeJoint>(kHingeJointClassID);
     ASSERT_NE(hinge, nullptr);
     ASSERT_NE(hinge->GetJoint(), nullptr);
     Rigidbody* post = hinge->GetConnectedBody();

@@ -10,6 +10,7 @@
 #include "External/PhysicsKit/NxMaterial.h"
 #include "External/PhysicsKit/NxScene.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/StoredFieldChecks.h"
 #include "Runtime/BaseClasses/TransferRedirects.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Serialize/TransferNameConversions.h"
@@ -117,6 +118,16 @@ void PhysicMaterial::FillDesc(NxMaterialDesc& desc) const
 
 void PhysicMaterial::AwakeFromLoad(AwakeFromLoadMode mode)
 {
+    // The kit's description would take 0 in their place without a word.
+    if ((mode & kAwakeLoadedFromDisk) != 0)
+    {
+        CheckStoredFinite(*this, "dynamicFriction", m_DynamicFriction, 0.4f);
+        CheckStoredFinite(*this, "staticFriction", m_StaticFriction, 0.4f);
+        CheckStoredFinite(*this, "bounciness", m_Bounciness, 0.0f);
+        CheckStoredFinite(*this, "frictionDirection2", m_FrictionDirection2, Vector3f::zero);
+        CheckStoredFinite(*this, "dynamicFriction2", m_DynamicFriction2, 0.0f);
+        CheckStoredFinite(*this, "staticFriction2", m_StaticFriction2, 0.0f);
+    }
     Super::AwakeFromLoad(mode);
     NxScene* scene = GetDynamicsScene();
     if (scene == nullptr)

@@ -13,6 +13,7 @@
 #include "Runtime/Animation/RootMotionData.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/BaseClasses/StoredFieldChecks.h"
 #include "Runtime/BaseClasses/TransferRedirects.h"
 #include "Runtime/Dynamics/Collider.h"
 #include "Runtime/Dynamics/Joint.h"
@@ -208,6 +209,13 @@ void Rigidbody::ForgetActor()
 
 void Rigidbody::AwakeFromLoad(AwakeFromLoadMode mode)
 {
+    // The actor would take the least mass and no drag in their place without a word.
+    if ((mode & kAwakeLoadedFromDisk) != 0)
+    {
+        CheckStoredFinite(*this, "m_Mass", m_Mass, 1.0f);
+        CheckStoredFinite(*this, "m_Drag", m_Drag, 0.0f);
+        CheckStoredFinite(*this, "m_AngularDrag", m_AngularDrag, 0.05f);
+    }
     Super::AwakeFromLoad(mode);
     Korva::GameObject* gameObject = GetGameObjectPtr();
     const bool active = gameObject != nullptr && gameObject->IsActive();

@@ -7,6 +7,7 @@
 
 #include "External/PhysicsKit/NxShape.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/StoredFieldChecks.h"
 #include "Runtime/BaseClasses/TransferRedirects.h"
 #include "Runtime/Filters/ObjectBounds.h"
 #include "Runtime/Graphics/Transform.h"
@@ -45,6 +46,12 @@ void SphereCollider::SmartReset()
 
 void SphereCollider::AwakeFromLoad(AwakeFromLoadMode mode)
 {
+    // The kit would refuse the shape, and the sphere would collide with nothing.
+    if ((mode & kAwakeLoadedFromDisk) != 0)
+    {
+        CheckStoredFinite(*this, "m_Radius", m_Radius, 0.5f);
+        CheckStoredFinite(*this, "m_Center", m_Center, Vector3f::zero);
+    }
     if (m_Shape != nullptr)
     {
         SetRadius(m_Radius);

@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/BaseClasses/StoredFieldChecks.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/BaseClasses/TransferRedirects.h"
 #include "Runtime/Camera/LODGroup.h"
@@ -202,6 +203,15 @@ void Renderer::SupportedMessagesDidChange(int supportedMessages)
 
 void Renderer::AwakeFromLoad(AwakeFromLoadMode mode)
 {
+    // A lightmapped renderer samples its lightmap through the scale and offset; the others never
+    // read them.
+    const Vector4f& lightmapST = m_LightmapTilingOffset;
+    if ((mode & kAwakeLoadedFromDisk) != 0 && IsLightmappedForRendering()
+        && !(std::isfinite(lightmapST.x) && std::isfinite(lightmapST.y) && std::isfinite(lightmapST.z) && std::isfinite(lightmapST.w)))
+    {
+        LogStoredFieldError(*this, "m_LightmapTilingOffset", Format("(%g, %g, %g, %g) is not finite", lightmapST.x, lightmapST.y, lightmapST.z, lightmapST.w), "it is (1, 1, 0, 0)");
+        m_LightmapTilingOffset = Vector4f(1.0f, 1.0f, 0.0f, 0.0f);
+    }
     Super::AwakeFromLoad(mode);
     if ((mode & kAwakeLoadedFromDisk) == 0)
         SetVisible(m_Visible);

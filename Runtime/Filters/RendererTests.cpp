@@ -476,6 +476,36 @@ TEST_F(RendererTest, TheStoredFormIsWrittenAsTabledAndReadBack)
     EXPECT_EQ(read->GetRenderSortingOrder(), -7) << "the render loops' copy follows the stored order";
 }
 
+// A lightmapped renderer samples its lightmap through the stored scale and offset: one that is
+// not finite is the untiled one, with one line. A renderer without a lightmap never reads them.
+TEST_F(RendererTest, AStoredLightmapScaleAndOffsetThatIsNotFiniteIsUntiledWhereALightmapReadsIt)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (const uint8_t lightmapIndex : { (uint8_t)3, (uint8_t)255 })
+    {
+        SCOPED_TRACE((int)lightmapIndex);
+        StoredRenderer stored;
+        stored.lightmapIndex = lightmapIndex;
+        stored.lightmapTilingOffset = Vector4f(2.0f, nan, 0.5f, 0.25f);
+        DataFileBuilder builder;
+        builder.AddValue(1, BoxRenderer::kTestClassID, "Renderer", stored);
+        TestLogCapture log;
+        BoxRenderer* read = dynamic_cast<BoxRenderer*>(m_Files.LoadFirst(builder));
+        ASSERT_NE(read, nullptr);
+        const Vector4f scaleOffset = read->GetLightmapST();
+        if (lightmapIndex == 3)
+        {
+            EXPECT_EQ(scaleOffset, Vector4f(1.0f, 1.0f, 0.0f, 0.0f));
+            EXPECT_EQ(log.Count("m_LightmapTilingOffset (2, nan, 0.5, 0.25) is not finite; it is (1, 1, 0, 0)."), 1);
+        }
+        else
+        {
+            EXPECT_TRUE(std::isnan(scaleOffset.y));
+            EXPECT_EQ(log.Count("m_LightmapTilingOffset"), 0);
+        }
+    }
+}
+
 TEST_F(RendererTest, AnOlderStoredFormWithoutSortingReadsWithDefaults)
 {
     StoredRenderer stored;

@@ -9,6 +9,7 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/StoredFieldChecks.h"
 #include "Runtime/BaseClasses/TransferRedirects.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -338,6 +339,9 @@ void Texture2D::CopySwappedImageData(dynamic_array<uint8_t>& swapped) const
 
 void Texture2D::AwakeFromLoad(AwakeFromLoadMode mode)
 {
+    // The device would sample the texture at a NaN level of detail.
+    if ((mode & kAwakeLoadedFromDisk) != 0)
+        CheckStoredFinite(*this, "m_TextureSettings.m_MipBias", m_TextureSettings.m_MipBias, 0.0f);
     Super::AwakeFromLoad(mode);
     if ((mode != kAwakeDefault && mode != kAwakeCreatedOrInstantiated) || m_TexData.data != nullptr)
     {

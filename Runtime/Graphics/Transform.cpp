@@ -76,6 +76,16 @@ bool IsFiniteBits(float value)
     return (std::bit_cast<uint32_t>(value) & 0x7F800000u) != 0x7F800000u;
 }
 
+bool AllFinite(const float* values, int count)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        if (!IsFiniteBits(values[i]))
+            return false;
+    }
+    return true;
+}
+
 void ZeroNonFinite(float* values, int count)
 {
     for (int i = 0; i < count; ++i)
@@ -235,6 +245,7 @@ Transform::Transform(MemLabelId label, ObjectCreationMode mode)
     , m_LocalTransformType(0)
     , m_NotifyTransformChanged(0)
     , m_SubtreeQuiet(0)
+    , m_NonFiniteStoredPose(0)
     // Not the current epoch: objects may be made on the loading thread. A transform is reset or
     // woken, which settles it, before anything reads it.
     , m_SettledAt(0)
@@ -276,6 +287,9 @@ void Transform::Reset()
 void Transform::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
+    if (m_NonFiniteStoredPose != 0 && (mode & kAwakeLoadedFromDisk) != 0)
+        LogNonFiniteStoredPose();
+    m_NonFiniteStoredPose = 0;
     const uint32_t batch = AwakeBatchScope::CurrentOrFresh();
     // Stored hierarchies can be inconsistent; every walk below and later must end.
     BreakParentCycle(batch);
@@ -288,6 +302,36 @@ void Transform::AwakeFromLoad(AwakeFromLoadMode mode)
         RecalculateTransformType();
         NotifySubtree(kTRSMask, batch);
     }
+}
+
+void Transform::ReplaceNonFiniteStoredPose()
+{
+    m_NonFiniteStoredPose = 0;
+    if (!AllFinite(m_LocalRotation.GetPtr(), 4))
+    {
+        m_LocalRotation = Quaternionf::identity;
+        m_NonFiniteStoredPose |= kStoredRotationNotFinite;
+    }
+    if (!AllFinite(m_LocalPosition.GetPtr(), 3))
+    {
+        m_LocalPosition = Vector3f::zero;
+        m_NonFiniteStoredPose |= kStoredPositionNotFinite;
+    }
+    if (!AllFinite(m_LocalScale.GetPtr(), 3))
+    {
+        m_LocalScale = Vector3f::one;
+        m_NonFiniteStoredPose |= kStoredScaleNotFinite;
+    }
+}
+
+void Transform::LogNonFiniteStoredPose()
+{
+    if ((m_NonFiniteStoredPose & kStoredRotationNotFinite) != 0)
+        LogStoredFieldError(*this, "m_LocalRotation", "is not finite", "it is the identity (0, 0, 0, 1)");
+    if ((m_NonFiniteStoredPose & kStoredPositionNotFinite) != 0)
+        LogStoredFieldError(*this, "m_LocalPosition", "is not finite", "it is (0, 0, 0)");
+    if ((m_NonFiniteStoredPose & kStoredScaleNotFinite) != 0)
+        LogStoredFieldError(*this, "m_LocalScale", "is not finite", "it is (1, 1, 1)");
 }
 
 void Transform::CheckConsistency()

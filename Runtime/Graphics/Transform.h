@@ -174,6 +174,13 @@ private:
     bool IsGameObjectBeingDestroyed() const;
     bool IsGameObjectActivationInProgress() const;
 
+    // A pose read from a file that is not finite would reach every world value below the
+    // transform: it is replaced as it is read, before any component reads it, and named in one
+    // line each as the transform wakes.
+    enum { kStoredRotationNotFinite = 1, kStoredPositionNotFinite = 2, kStoredScaleNotFinite = 4 };
+    void ReplaceNonFiniteStoredPose();
+    void LogNonFiniteStoredPose();
+
     bool ListsChild(int instanceID) const;
     void DropFather(const Transform& father);
     void BreakParentCycle(uint32_t awakeBatch);
@@ -266,6 +273,8 @@ private:
     uint8_t m_LocalTransformType;
     uint8_t m_NotifyTransformChanged;
     uint8_t m_SubtreeQuiet;
+    // The kStored...NotFinite parts of the last pose read from a file, until the transform wakes.
+    uint8_t m_NonFiniteStoredPose;
     // The epoch this transform's own flags are current for, and the stamp of the last change
     // that reached this subtree without walking it.
     mutable uint64_t m_SettledAt;
@@ -291,6 +300,8 @@ void Transform::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_LocalScale, "m_LocalScale", (TransferMetaFlags)kPoseMetaFlags);
     if (transfer.IsReading())
     {
+        if ((transfer.GetFlags() & kTransferFileReferences) != 0)
+            ReplaceNonFiniteStoredPose();
         RecalculateTransformType();
         m_WorldPoseValid = false;
         // The children read may hold listeners; AwakeFromLoad tells the fathers.

@@ -5,9 +5,12 @@
 
 #include "Runtime/BaseClasses/GameObjectTestFixture.h"
 #include "Runtime/Math/Matrix3x3.h"
+#include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/SerializeTestUtility.h"
 #include "Runtime/Serialize/SerializeUtility.h"
 #include "Runtime/Utilities/Word.h"
+#include "Tools/DataFolderBuilder/DataFileBuilder.h"
+#include "Tools/DataFolderBuilder/StoredRecordRewriter.h"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +18,11 @@
 #include <Imath/ImathQuat.h>
 #include <Imath/ImathVec.h>
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -1596,4 +1602,97 @@ TEST_F(TransformTest, LoadedChildListsThatLoopOrRepeatAreRepairedOnAwake)
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     for (size_t i = 0; i + 1 < chain.size(); ++i)
         EXPECT_EQ(chain[i]->GetChildrenCount(), 1);
+}
+
+// A pose another writer stored with a value that is not finite, read from a file as a level or
+// alone: the field is the identity, zero or one before anything below reads the transform, the
+// other fields keep what was stored, and one line names the transform and the field.
+TEST_F(TransformTest, AStoredPoseThatIsNotFiniteIsReplacedAsItIsReadWithOneLine)
+{
+    struct Row
+    {
+        const char* name;
+        const char* field;
+        double stored;
+        bool alone;
+        const char* line;
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    const Row rows[] = {
+        { "rotation w of NaN, in a level", "m_LocalRotation.w", std::numeric_limits<double>::quiet_NaN(), false,
+            "Transform 'Crate': m_LocalRotation is not finite; it is the identity (0, 0, 0, 1)." },
+        { "position y of +inf, in a level", "m_LocalPosition.y", inf, false, "Transform 'Crate': m_LocalPosition is not finite; it is (0, 0, 0)." },
+        { "scale z of -inf, read alone", "m_LocalScale.z", -inf, true, "Transform 'Crate': m_LocalScale is not finite; it is (1, 1, 1)." },
+    };
+    const Quaternionf turned(0.0f, 0.6f, 0.0f, 0.8f);
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        Korva::GameObject* crate = static_cast<Korva::GameObject*>(Object::Produce(kGameObjectClassID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread));
+        crate->Reset();
+        crate->SetName("Crate");
+        Korva::GameObject* lid = static_cast<Korva::GameObject*>(Object::Produce(kGameObjectClassID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread));
+        lid->Reset();
+        lid->SetName("Lid");
+        Transform* crateTransform = static_cast<Transform*>(Object::Produce(kTransformClassID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread));
+        Transform* lidTransform = static_cast<Transform*>(Object::Produce(kTransformClassID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread));
+        crateTransform->Reset();
+        lidTransform->Reset();
+        crate->AddComponentInternal(crateTransform);
+        lid->AddComponentInternal(lidTransform);
+        crateTransform->SetLocalTRS(Vector3f(1, 2, 3), turned, Vector3f(2, 2, 2));
+        lidTransform->SetLocalPosition(Vector3f(0, 1, 0));
+        ASSERT_TRUE(lidTransform->SetParent(crateTransform, 0));
+        DataFileBuilder builder;
+        const Object* const objects[] = { crate, crateTransform, lid, lidTransform };
+        for (int i = 0; i < 4; ++i)
+            builder.MapInstanceID(objects[i]->GetInstanceID(), 0, i + 1);
+        for (int i = 0; i < 4; ++i)
+            builder.AddObject(i + 1, *const_cast<Object*>(objects[i]));
+        const TypeTree* tree = nullptr;
+        std::vector<uint8_t>* bytes = builder.GetStoredBytes(2, tree);
+        ASSERT_NE(bytes, nullptr);
+        std::string error;
+        ASSERT_TRUE(SetStoredNumberField(*tree, *bytes, row.field, row.stored, error)) << error;
+        DestroyObjectHighLevel(crate, true);
+        const std::string file = testing::TempDir() + "TransformTests_pose_" + std::to_string(getpid()) + ".assets";
+        const KorvaStr path(file.c_str());
+        ASSERT_TRUE(builder.WriteToFile(file));
+
+        LogCapture log;
+        PersistentManager& manager = GetPersistentManager();
+        std::vector<int32_t> instanceIDs(4, 0);
+        if (!row.alone)
+        {
+            int32_t pathIDs[] = { 1, 2, 3, 4 };
+            ASSERT_EQ(manager.LoadFileCompletelyThreaded(path, pathIDs, instanceIDs.data(), 4, true, nullptr), 0);
+            manager.IntegrateAllThreadedObjects();
+        }
+        else
+        {
+            for (int i = 0; i < 4; ++i)
+                instanceIDs[(size_t)i] = manager.GetInstanceIDFromPathAndFileID(path, i + 1);
+        }
+        // The child is read first: the father it reads is already sound.
+        Transform* loadedLid = dynamic_instanceID_cast<Transform*>(instanceIDs[3]);
+        ASSERT_NE(loadedLid, nullptr);
+        const Vector3f lidPosition = loadedLid->GetPosition();
+        Transform* loaded = dynamic_instanceID_cast<Transform*>(instanceIDs[1]);
+        ASSERT_NE(loaded, nullptr);
+        const std::string field = row.field;
+        const bool rotation = field.rfind("m_LocalRotation", 0) == 0;
+        const bool position = field.rfind("m_LocalPosition", 0) == 0;
+        const bool scale = field.rfind("m_LocalScale", 0) == 0;
+        EXPECT_EQ(loaded->GetLocalRotation(), rotation ? Quaternionf::identity : turned);
+        EXPECT_EQ(loaded->GetLocalPosition(), position ? Vector3f::zero : Vector3f(1, 2, 3));
+        EXPECT_EQ(loaded->GetLocalScale(), scale ? Vector3f::one : Vector3f(2, 2, 2));
+        EXPECT_EQ(loaded->GetLocalTransformType(), scale ? kScaleIdentity : kScaleUniform);
+        ExpectNear(lidPosition, loaded->TransformPoint(Vector3f(0, 1, 0)), 1e-5f);
+        EXPECT_EQ(loadedLid->GetLocalPosition(), Vector3f(0, 1, 0));
+        EXPECT_EQ(log.Count(row.line), 1) << log.Stop();
+        EXPECT_EQ(log.Count("not finite"), 1) << log.Stop();
+        DestroyObjectHighLevel(loaded->GetGameObjectPtr(), true);
+        manager.UnloadStream(path);
+        remove(file.c_str());
+    }
 }

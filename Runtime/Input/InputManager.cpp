@@ -6,8 +6,10 @@
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/StoredFieldChecks.h"
 #include "Runtime/BaseClasses/TransferRedirects.h"
 #include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Utilities/Word.h"
 
 InputManager::InputManager(MemLabelId label, ObjectCreationMode mode)
     : Super(label, mode)
@@ -55,6 +57,25 @@ void InputManager::CheckConsistency()
 {
     Super::CheckConsistency();
     ResetInputAxes();
+}
+
+void InputManager::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    Super::AwakeFromLoad(mode);
+    if ((mode & kAwakeLoadedFromDisk) == 0)
+        return;
+    const InputAxis defaults;
+    for (size_t i = 0; i < m_Axes.size(); ++i)
+    {
+        InputAxis& axis = m_Axes[i];
+        const auto check = [&](const char* field, float& value, float fallback) {
+            if (!std::isfinite(value))
+                CheckStoredFinite(*this, Format("m_Axes[%d].%s", (int)i, field).c_str(), value, fallback);
+        };
+        check("gravity", axis.gravity, defaults.gravity);
+        check("dead", axis.dead, defaults.dead);
+        check("sensitivity", axis.sensitivity, defaults.sensitivity);
+    }
 }
 
 void InputManager::MakeDefault()

@@ -33,6 +33,9 @@ public:
     void Reset() override;
     // After loading: all input state starts afresh.
     void CheckConsistency() override;
+    // An axis read with a gravity, dead zone or sensitivity that is not finite takes a new
+    // axis's, with one line each.
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
     // Appends the fifteen default axes to an empty list.
     void MakeDefault();
 

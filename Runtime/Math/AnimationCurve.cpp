@@ -403,6 +403,22 @@ void ScaleCurveValue(AnimationCurve& curve, float scale)
     });
 }
 
+template<class T>
+int AnimationCurveTpl<T>::FindKeyThatIsNotFinite() const
+{
+    const auto usableSlope = [](float slope) { return std::isfinite(slope) || slope == kInfinity; };
+    for (int i = 0; i < GetKeyCount(); ++i)
+    {
+        const Keyframe& key = m_Curve[i];
+        bool usable = std::isfinite(key.time);
+        for (int c = 0; c < kComponents<T>; ++c)
+            usable = usable && std::isfinite(Components(key.value)[c]) && usableSlope(Components(key.inSlope)[c]) && usableSlope(Components(key.outSlope)[c]);
+        if (!usable)
+            return i;
+    }
+    return -1;
+}
+
 #define INSTANTIATE_CURVE(T) \
     template class AnimationCurveTpl<T>; \
     template void HandleSteppedCurve(const KeyframeTpl<T>&, const KeyframeTpl<T>&, T&); \

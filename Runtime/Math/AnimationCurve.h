@@ -74,6 +74,9 @@ public:
     int FindIndex(const Cache& cache, float t) const;
     // (first key time, last key time); (+inf, -inf) without keys.
     std::pair<float, float> GetRange() const;
+    // The first key whose time or value is not finite, or whose slope is NaN or -inf (+inf
+    // steps a segment); -1 when every key is usable.
+    int FindKeyThatIsNotFinite() const;
 
     // Inserts the key in time order and answers its index; -1 when a key of that time exists.
     int AddKey(const Keyframe& key);

@@ -434,3 +434,48 @@ TEST(AnimationCurve, WholeCurveEditsKeepTheShape)
         EXPECT_NEAR(raised.Evaluate(t), 3.0f * value - 1.0f, 1e-5f) << t;
     }
 }
+
+// A key a curve cannot evaluate: a time or value that is not finite, or a slope of NaN or -inf; a
+// slope of +inf steps its segment and is a key like any other.
+TEST(AnimationCurve, FindsTheFirstKeyThatIsNotFinite)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Row
+    {
+        const char* name;
+        int key;
+        void (*spoil)(KeyframeFloat&);
+        int found;
+    };
+    const Row rows[] = {
+        { "every key finite", 1, [](KeyframeFloat&) {}, -1 },
+        { "a stepped out slope", 1, [](KeyframeFloat& k) { k.outSlope = std::numeric_limits<float>::infinity(); }, -1 },
+        { "a stepped in slope", 2, [](KeyframeFloat& k) { k.inSlope = std::numeric_limits<float>::infinity(); }, -1 },
+        { "a NaN time", 2, [](KeyframeFloat& k) { k.time = std::numeric_limits<float>::quiet_NaN(); }, 2 },
+        { "an infinite value", 0, [](KeyframeFloat& k) { k.value = -std::numeric_limits<float>::infinity(); }, 0 },
+        { "an in slope of -inf", 1, [](KeyframeFloat& k) { k.inSlope = -std::numeric_limits<float>::infinity(); }, 1 },
+        { "an out slope of NaN", 1, [](KeyframeFloat& k) { k.outSlope = std::numeric_limits<float>::quiet_NaN(); }, 1 },
+    };
+    for (const Row& row : rows)
+    {
+        AnimationCurve curve;
+        for (int i = 0; i < 3; ++i)
+            curve.AddKey(KeyframeFloat((float)i, (float)i * 2.0f));
+        row.spoil(curve.GetKey(row.key));
+        EXPECT_EQ(curve.FindKeyThatIsNotFinite(), row.found) << row.name;
+    }
+    // Every component of a vector or quaternion key counts; the first bad key is the one found.
+    AnimationCurveTpl<Vector3f> moves;
+    moves.AddKey(KeyframeTpl<Vector3f>(0.0f, Vector3f(1.0f, 2.0f, 3.0f)));
+    moves.AddKey(KeyframeTpl<Vector3f>(1.0f, Vector3f(1.0f, nan, 3.0f)));
+    moves.AddKey(KeyframeTpl<Vector3f>(2.0f, Vector3f(inf, 2.0f, 3.0f)));
+    EXPECT_EQ(moves.FindKeyThatIsNotFinite(), 1);
+    AnimationCurveTpl<Quaternionf> turns;
+    turns.AddKey(KeyframeTpl<Quaternionf>(0.0f, Quaternionf::identity));
+    turns.AddKey(KeyframeTpl<Quaternionf>(1.0f, Quaternionf::identity));
+    turns.GetKey(1).outSlope.w = -inf;
+    EXPECT_EQ(turns.FindKeyThatIsNotFinite(), 1);
+    turns.GetKey(1).outSlope.w = inf;
+    EXPECT_EQ(turns.FindKeyThatIsNotFinite(), -1);
+}

@@ -7,6 +7,7 @@
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/StoredFieldChecks.h"
 #include "Runtime/BaseClasses/TransferRedirects.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -128,6 +129,12 @@ void PlayerSettings::CleanupClass()
 void PlayerSettings::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
+    // The default cursor's hotspot becomes a pixel of its image; without a cursor it is unused.
+    if ((mode & kAwakeLoadedFromDisk) != 0 && defaultCursor.GetInstanceID() != 0)
+    {
+        CheckStoredFinite(*this, "cursorHotspot.x", cursorHotspot.x, 0.0f);
+        CheckStoredFinite(*this, "cursorHotspot.y", cursorHotspot.y, 0.0f);
+    }
     InitDefaultCursors();
 }
 

@@ -3,6 +3,7 @@
 #include "Runtime/Misc/QualitySettings.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -173,9 +174,16 @@ void QualitySettings::CorrectStoredLevels()
     PersistentManager* persistentManager = GetPersistentManagerPtr();
     const KorvaStr file = persistentManager != nullptr ? persistentManager->GetPathName(GetInstanceID()) : KorvaStr();
     const char* source = file.empty() ? "the stored quality settings" : file.c_str();
+    const QualitySetting defaults;
     for (QualitySetting& level : m_QualitySettings)
     {
         const QualitySetting stored = level;
+        // The clamps below keep a NaN distance and take an infinite one or bias as it is.
+        for (const FloatField& each : kFloatFields)
+        {
+            if (!std::isfinite(level.*each.field))
+                level.*each.field = defaults.*each.field;
+        }
         level.CheckConsistency();
         for (const IntField& each : kIntFields)
         {

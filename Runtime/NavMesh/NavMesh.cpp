@@ -12,11 +12,13 @@
 #include "External/Recast/Detour/Source/DetourSwapEndian.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/StoredFieldChecks.h"
 #include "Runtime/BaseClasses/TransferRedirects.h"
 #include "Runtime/NavMesh/NavMeshLayers.h"
 #include "Runtime/NavMesh/NavMeshManager.h"
 #include "Runtime/NavMesh/NavMeshPath.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
 
 namespace
 {
@@ -70,6 +72,23 @@ NavMesh::~NavMesh()
 void NavMesh::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
+    // A terrain placed where no float can say would give every height probe over it NaN: the
+    // probes keep to the mesh's own heights there.
+    if ((mode & kAwakeLoadedFromDisk) != 0)
+    {
+        size_t kept = 0;
+        for (size_t i = 0; i < m_Heightmaps.size(); ++i)
+        {
+            const Vector3f& position = m_Heightmaps[i].position;
+            if (!IsFinite(position))
+            {
+                LogStoredFieldError(*this, Format("m_Heightmaps[%d].position", (int)i).c_str(), Format("(%g, %g, %g) is not finite", position.x, position.y, position.z), "the entry is dropped");
+                continue;
+            }
+            m_Heightmaps[kept++] = m_Heightmaps[i];
+        }
+        m_Heightmaps.erase(m_Heightmaps.begin() + kept, m_Heightmaps.end());
+    }
     Create();
 }
 

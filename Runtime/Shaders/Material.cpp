@@ -4,8 +4,10 @@
 #include "Runtime/Shaders/Material.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/StoredFieldChecks.h"
 #include "Runtime/BaseClasses/TransferRedirects.h"
 #include "Runtime/Graphics/ProceduralMaterial.h"
 #include "Runtime/Graphics/Texture.h"
@@ -41,6 +43,47 @@ bool PassReadsProperty(const Tintcraft::Pass* pass, Tintcraft::FastPropertyName 
 {
     return pass != nullptr && std::binary_search(pass->m_PropertyNames.names.begin(), pass->m_PropertyNames.names.end(), name.index);
 }
+
+bool IsFiniteColor(const ColorRGBAf& color)
+{
+    return std::isfinite(color.r) && std::isfinite(color.g) && std::isfinite(color.b) && std::isfinite(color.a);
+}
+
+// Stored values that are not finite would reach every pixel the material draws: a float or a
+// colour leaves the sheet, which then takes the shader's default for it; a texture's placement
+// becomes the untiled one.
+void DropNonFiniteStoredProperties(const Material& material, KorvaPropertySheet& sheet)
+{
+    for (KorvaPropertySheet::FloatMap::iterator entry = sheet.m_Floats.begin(); entry != sheet.m_Floats.end();)
+    {
+        if (std::isfinite(entry->second))
+        {
+            ++entry;
+            continue;
+        }
+        LogStoredFieldError(material, Format("m_SavedProperties.m_Floats '%s'", entry->first.GetName()).c_str(), Format("is %g, not a finite number", entry->second), "the shader's default stands");
+        entry = sheet.m_Floats.erase(entry);
+    }
+    for (KorvaPropertySheet::ColorMap::iterator entry = sheet.m_Colors.begin(); entry != sheet.m_Colors.end();)
+    {
+        if (IsFiniteColor(entry->second))
+        {
+            ++entry;
+            continue;
+        }
+        LogStoredFieldError(material, Format("m_SavedProperties.m_Colors '%s'", entry->first.GetName()).c_str(), "is not finite", "the shader's default stands");
+        entry = sheet.m_Colors.erase(entry);
+    }
+    for (KorvaPropertySheet::TexEnvMap::value_type& entry : sheet.m_TexEnvs)
+    {
+        KorvaTexEnv& texEnv = entry.second;
+        if (std::isfinite(texEnv.m_Scale.x) && std::isfinite(texEnv.m_Scale.y) && std::isfinite(texEnv.m_Offset.x) && std::isfinite(texEnv.m_Offset.y))
+            continue;
+        LogStoredFieldError(material, Format("m_SavedProperties.m_TexEnvs '%s'", entry.first.GetName()).c_str(), "has a scale or offset that is not finite", "they are (1, 1) and (0, 0)");
+        texEnv.m_Scale = Vector2f(1.0f, 1.0f);
+        texEnv.m_Offset = Vector2f(0.0f, 0.0f);
+    }
+}
 }
 
 Material* Material::s_DefaultMaterial = nullptr;
@@ -59,8 +102,10 @@ Material::~Material()
         s_DefaultMaterial = nullptr;
 }
 
-void Material::AwakeFromLoad(AwakeFromLoadMode)
+void Material::AwakeFromLoad(AwakeFromLoadMode mode)
 {
+    if ((mode & kAwakeLoadedFromDisk) != 0)
+        DropNonFiniteStoredProperties(*this, m_SavedProperties);
     BuildShaderKeywordSet();
     ReleaseProperties();
     m_PropertiesDirty = true;

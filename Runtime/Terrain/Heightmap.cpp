@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "External/PhysicsKit/NxHeightField.h"
 #include "Runtime/Allocator/MemoryMacros.h"
@@ -406,7 +407,7 @@ bool Heightmap::ResetIfMalformed()
         && m_MinMaxPatchHeights.size() == 2 * (size_t)GetTotalPatchCount(levels);
     const bool scaleReset = ResetScaleIfNotFinite();
     if (sound)
-        return scaleReset;
+        return RecomputePatchesIfNotFinite() || scaleReset;
     ResetToFlat();
     return true;
 }
@@ -427,6 +428,29 @@ bool Heightmap::ResetScaleIfNotFinite()
         return false;
     LogStoredFieldError(m_Owner, "m_Heightmap.m_Scale", Format("(%g, %g, %g) is not finite", m_Scale.x, m_Scale.y, m_Scale.z), "it is (1, 1, 1)");
     m_Scale = Vector3f(1.0f, 1.0f, 1.0f);
+    return true;
+}
+
+bool Heightmap::RecomputePatchesIfNotFinite()
+{
+    // A NaN or -inf error never lets its patch change its level of detail, and a height range
+    // that is not finite culls its patch; an error of +inf marks one still to be computed.
+    const float infinity = std::numeric_limits<float>::infinity();
+    std::string field;
+    for (size_t i = 0; i < m_PrecomputedError.size() && field.empty(); ++i)
+    {
+        if (!std::isfinite(m_PrecomputedError[i]) && m_PrecomputedError[i] != infinity)
+            field = Format("m_Heightmap.m_PrecomputedError[%d]", (int)i);
+    }
+    for (size_t i = 0; i < m_MinMaxPatchHeights.size() && field.empty(); ++i)
+    {
+        if (!std::isfinite(m_MinMaxPatchHeights[i]))
+            field = Format("m_Heightmap.m_MinMaxPatchHeights[%d]", (int)i);
+    }
+    if (field.empty())
+        return false;
+    LogStoredFieldError(m_Owner, field.c_str(), "is not finite", "every patch's error and height range are computed from the heights");
+    PrecomputeError(0, 0, m_Width, m_Height, false);
     return true;
 }
 

@@ -167,6 +167,9 @@ private:
     // The samples describe the m_Width x m_Height grid.
     bool HasSoundGrid() const;
     bool ResetScaleIfNotFinite();
+    // Stored patch errors and height ranges that are not finite are computed from the heights
+    // again, with one line; true when they were.
+    bool RecomputePatchesIfNotFinite();
     // The flat 33 x 33 heightmap, with an error naming the file and the terrain data.
     void ResetToFlat();
 

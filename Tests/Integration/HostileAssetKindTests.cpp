@@ -1,10 +1,10 @@
-// Games whose first level holds one object of each newer asset kind, with one stored field set
-// to a value the engine is least ready for, as another writer of the stored form could store
-// it. Each is a copy of the sample game's folder with that level as its "mainData", played in
-// batch mode by the player (KORVA_TEST_PLAYER, when set, names another build of it): it must end
-// by itself with status 0 or 1 within 30 s and 2 GB, with one line naming the field.
+// Games whose first level holds one object of each newer asset kind, or the sample game itself,
+// with one stored field (or a few of different objects, each named by its own line) set to a
+// value the engine is least ready for, as another writer of the stored form could store it. Each
+// is a copy of the sample game's folder, played in batch mode by the player (KORVA_TEST_PLAYER,
+// when set, names another build of it), several at once: it must end by itself with status 0 or
+// 1 within 30 s and 2 GB, with one line naming each field.
 #include <gtest/gtest.h>
-
 
 #include <cmath>
 #include <cstdlib>
@@ -21,6 +21,7 @@
 #include "Tests/Framework/PlayerRun.h"
 #include "Tests/Framework/TestBuildFolder.h"
 #include "Tests/Integration/SampleGameLogChecks.h"
+#include "Tools/DataFolderBuilder/DataFileFieldChange.h"
 #include "Tools/DataFolderBuilder/EveryAssetKindGame.h"
 
 namespace fs = std::filesystem;
@@ -38,6 +39,17 @@ struct HostileStoredField
     // A part of the one line the player must log about it.
     const char* line;
 };
+
+// Independent changes of different objects, each with the part of its own one line; made in the
+// every-asset-kind level, or in a file of the sample game's own data folder.
+struct HostilePlay
+{
+    std::string name;
+    std::vector<StoredFieldChange> changes;
+    std::vector<const char*> lines;
+    const char* sampleFile = nullptr;
+};
+
 
 class HostileAssetKinds : public testing::Test
 {
@@ -61,15 +73,42 @@ protected:
 
     void TearDown() override { fs::remove_all(m_Folder); }
 
-    // Plays the game in batch mode; a player still running after the bound is killed (-1).
+    // The batch-mode play in the folder of the game; a player still running after the bound is
+    // killed (-1).
+    static std::string PlayCommand(const std::string& folder, const std::string& game)
+    {
+        return "cd '" + folder + "' && env HOME='" + folder + "/home' timeout -s KILL 60 '" + game + "/KorvaPlayer' -batchmode -logfile '" + folder
+            + "/player.log' </dev/null >'" + folder + "/output.txt' 2>&1";
+    }
+
     int Play(std::string& log)
     {
-        const std::string logFile = m_Folder + "/player.log";
-        const std::string command = "cd '" + m_Folder + "' && env HOME='" + m_Folder + "/home' timeout -s KILL 60 '" + m_Game
-            + "/KorvaPlayer' -batchmode -logfile '" + logFile + "' </dev/null >'" + m_Folder + "/output.txt' 2>&1";
-        const int status = RunPlayerCommand(command, logFile, log);
+        const int status = RunPlayerCommand(PlayCommand(m_Folder, m_Game), m_Folder + "/player.log", log);
         log += ReadPlayerLog(m_Folder + "/output.txt");
         return status;
+    }
+
+    // Each play's changes are made in a game folder of its own, and a few play at once.
+    std::vector<GameFolderPlay> PlayEach(const std::vector<HostilePlay>& plays)
+    {
+        return PlayEachGame((int)plays.size(), [&plays](int i, const std::string& game) { return Prepare(plays[(size_t)i], game + "/Data/"); });
+    }
+
+    // The play's changes, in the every-asset-kind level or in a file of the sample's data.
+    static bool Prepare(const HostilePlay& play, const std::string& data)
+    {
+        if (play.sampleFile == nullptr)
+            return WriteEveryAssetKindMainData(data + "mainData", play.changes);
+        for (const StoredFieldChange& change : play.changes)
+        {
+            std::string error;
+            if (!ChangeStoredNumberInFile(data + play.sampleFile, (int32_t)change.pathID, change.field, change.value, error))
+            {
+                ADD_FAILURE() << play.name << ": " << error;
+                return false;
+            }
+        }
+        return true;
     }
 
     std::string m_Folder;
@@ -99,7 +138,7 @@ TEST_F(HostileAssetKinds, EachHostileFieldIsNamedOnceAndTheGamePlaysToItsEnd)
         { "2D body of negative angular drag", { kEveryKindBody2D + 2, "m_AngularDrag", -1 }, "Rigidbody2D 'Body 2D': m_AngularDrag is -1" },
         { "2D body of NaN linear drag", { kEveryKindBody2D + 2, "m_LinearDrag", kStoredNaN }, "Rigidbody2D 'Body 2D': m_LinearDrag is nan" },
         { "2D body of infinite mass", { kEveryKindBody2D + 2, "m_Mass", kStoredInfinity }, "Rigidbody2D 'Body 2D': m_Mass is inf" },
-        { "2D body at a NaN position", { kEveryKindBody2D + 1, "m_LocalPosition.x", kStoredNaN }, "the Transform's position or rotation is not finite" },
+        { "2D body at a NaN position", { kEveryKindBody2D + 1, "m_LocalPosition.x", kStoredNaN }, "Transform 'Body 2D': m_LocalPosition is not finite; it is (0, 0, 0)." },
         { "particle system of 2^31-1 particles", { kEveryKindParticles + 2, "InitialModule.maxNumParticles", 2147483647.0 }, "InitialModule.maxNumParticles is 2147483647" },
         { "particle system emitting 10^9 a second", { kEveryKindParticles + 2, "EmissionModule.rate.scalar", 1e9 }, "EmissionModule.rate is 1e+09" },
         { "particle system of infinite emission", { kEveryKindParticles + 2, "EmissionModule.rate.scalar", kStoredInfinity }, "EmissionModule.rate is inf" },
@@ -120,15 +159,15 @@ TEST_F(HostileAssetKinds, EachHostileFieldIsNamedOnceAndTheGamePlaysToItsEnd)
         { "2D box of NaN width", { kEveryKindBody2D + 3, "m_Size.x", kStoredNaN }, "BoxCollider2D 'Body 2D': m_Size.x is nan" },
         { "particles of start size minus infinity", { kEveryKindParticles + 2, "InitialModule.startSize.scalar", -kStoredInfinity },
             "ParticleSystem 'Particles': InitialModule.startSize is -inf" },
-        { "sound at +inf x", { kEveryKindSpeaker + 1, "m_LocalPosition.x", kStoredInfinity }, "AudioSource 'Speaker': the Transform's position is not finite" },
-        { "sound at -inf x", { kEveryKindSpeaker + 1, "m_LocalPosition.x", -kStoredInfinity }, "AudioSource 'Speaker': the Transform's position is not finite" },
-        { "sound at +inf y", { kEveryKindSpeaker + 1, "m_LocalPosition.y", kStoredInfinity }, "AudioSource 'Speaker': the Transform's position is not finite" },
-        { "sound at -inf y", { kEveryKindSpeaker + 1, "m_LocalPosition.y", -kStoredInfinity }, "AudioSource 'Speaker': the Transform's position is not finite" },
-        { "sound at +inf z", { kEveryKindSpeaker + 1, "m_LocalPosition.z", kStoredInfinity }, "AudioSource 'Speaker': the Transform's position is not finite" },
-        { "sound at -inf z", { kEveryKindSpeaker + 1, "m_LocalPosition.z", -kStoredInfinity }, "AudioSource 'Speaker': the Transform's position is not finite" },
+        { "sound at +inf x", { kEveryKindSpeaker + 1, "m_LocalPosition.x", kStoredInfinity }, "Transform 'Speaker': m_LocalPosition is not finite; it is (0, 0, 0)." },
+        { "sound at -inf x", { kEveryKindSpeaker + 1, "m_LocalPosition.x", -kStoredInfinity }, "Transform 'Speaker': m_LocalPosition is not finite; it is (0, 0, 0)." },
+        { "sound at +inf y", { kEveryKindSpeaker + 1, "m_LocalPosition.y", kStoredInfinity }, "Transform 'Speaker': m_LocalPosition is not finite; it is (0, 0, 0)." },
+        { "sound at -inf y", { kEveryKindSpeaker + 1, "m_LocalPosition.y", -kStoredInfinity }, "Transform 'Speaker': m_LocalPosition is not finite; it is (0, 0, 0)." },
+        { "sound at +inf z", { kEveryKindSpeaker + 1, "m_LocalPosition.z", kStoredInfinity }, "Transform 'Speaker': m_LocalPosition is not finite; it is (0, 0, 0)." },
+        { "sound at -inf z", { kEveryKindSpeaker + 1, "m_LocalPosition.z", -kStoredInfinity }, "Transform 'Speaker': m_LocalPosition is not finite; it is (0, 0, 0)." },
         { "sound of NaN minimum distance", { kEveryKindSpeaker + 2, "MinDistance", kStoredNaN }, "AudioSource 'Speaker': MinDistance is nan" },
         { "sound of infinite maximum distance", { kEveryKindSpeaker + 2, "MaxDistance", kStoredInfinity }, "AudioSource 'Speaker': MaxDistance is inf" },
-        { "listener at -inf y", { kEveryKindListener + 1, "m_LocalPosition.y", -kStoredInfinity }, "AudioListener 'Listener': the Transform's position is not finite" },
+        { "listener at -inf y", { kEveryKindListener + 1, "m_LocalPosition.y", -kStoredInfinity }, "Transform 'Listener': m_LocalPosition is not finite; it is (0, 0, 0)." },
         { "particle renderer of NaN sorting fudge", { kEveryKindParticles + 3, "m_SortingFudge", kStoredNaN }, "ParticleSystemRenderer 'Particles': m_SortingFudge is nan" },
         { "component its game object does not list", { kEveryKindLooseCollider, "m_GameObject.m_PathID", (double)kEveryKindBody2D },
             "names the game object 'Body 2D', which does not list the component; the component is dropped" },
@@ -162,30 +201,74 @@ TEST_F(HostileAssetKinds, EachHostileFieldIsNamedOnceAndTheGamePlaysToItsEnd)
         { "agent under a father that does not list it", { kEveryKindAgent + 1, "m_Father.m_PathID", (double)kEveryKindText + 1 },
             "Transform 'Agent': m_Father names the transform 'Text', which does not list it; the transform has no father" },
     };
-    // The plays run a few at once, each in a game folder of its own.
-    const int count = (int)(sizeof(fields) / sizeof(fields[0]));
-    const std::vector<GameFolderPlay> plays = PlayEachGame(count, [&fields](int i, const std::string& game) {
-        return WriteEveryAssetKindMainData(game + "/Data/mainData", { fields[i].change });
-    });
-    for (int i = 0; i < count; ++i)
+    // The sample game's objects, by their path IDs in its files.
+    const int64_t kSampleCamera = 22, kSampleSun = 26, kSampleBallCollider = 104, kSampleBallBody = 105, kSampleCrateCollider = 112;
+    const int64_t kSampleWood = 41, kSampleBouncy = 49, kSampleTurn = 51;
+    const HostilePlay combinedPlays[] = {
+        { "asset settings that are not finite",
+            { { kEveryKindMesh, "m_LocalAABB.m_Extent.x", kStoredNaN }, { kEveryKindTerrainData, "m_Heightmap.m_MinMaxPatchHeights[0]", kStoredNaN },
+                { kEveryKindNavMesh, "m_Heightmaps[0].position.x", kStoredInfinity }, { kEveryKindFont, "m_Ascent", kStoredNaN },
+                { kEveryKindFontTexture, "m_TextureSettings.m_MipBias", -kStoredInfinity }, { 5, "m_QualitySettings[0].shadowDistance", kStoredNaN },
+                { 2, "m_Axes[0].sensitivity", kStoredInfinity } },
+            { "mainData: Mesh 'Rock': m_LocalAABB is not finite; it is taken from the vertices.",
+                "mainData: TerrainData 'Ground': m_Heightmap.m_MinMaxPatchHeights[0] is not finite; every patch's error and height range are computed from the heights.",
+                "mainData: NavMesh 'Ground mesh': m_Heightmaps[0].position (inf, 0, 0) is not finite; the entry is dropped.",
+                "mainData: Font 'Serif': m_Ascent is nan, not a finite number; it is 0.",
+                "mainData: Texture2D 'Serif Atlas': m_TextureSettings.m_MipBias is -inf, not a finite number; it is 0.",
+                "Quality level 'Fastest' in mainData has shadowDistance nan, which is not supported; 15 is used.",
+                "mainData: InputManager 'InputManager': m_Axes[0].sensitivity is inf, not a finite number; it is 0.1." } },
+        { "sound of a NaN pan level key", { { kEveryKindSpeaker + 2, "panLevelCustomCurve.m_Curve[0].value", kStoredNaN } },
+            { "mainData: AudioSource 'Speaker': panLevelCustomCurve.m_Curve[0] is not finite; the curve is a new source's." } },
+        { "particles of an infinite start size key", { { kEveryKindParticles + 2, "InitialModule.startSize.maxCurve.m_Curve[0].value", kStoredInfinity } },
+            { "mainData: ParticleSystem 'Particles': InitialModule.startSize.maxCurve.m_Curve[0] is not finite; the curve is a default system's." } },
+        { "avatar of a NaN reference pose", { { kEveryKindAvatar, "m_Avatar.m_AvatarSkeletonPose.data.m_X[1].q.w", kStoredNaN } },
+            { "mainData: Avatar 'Hero': m_Avatar.m_AvatarSkeletonPose.data.m_X[1].q.w is not finite; the avatar constant is discarded." } },
+        { "controller of an infinite state speed", { { kEveryKindAnimatorController, "m_Controller.m_StateMachineArray[0].data.m_StateConstantArray[0].data.m_Speed", kStoredInfinity } },
+            { "mainData: AnimatorController 'Locomotion': m_Controller.m_StateMachineArray[0].data.m_StateConstantArray[0].data.m_Speed is not finite; the controller is discarded." } },
+        { "muscle clip of a NaN sample", { { kEveryKindAnimationClip, "m_MuscleClip.m_Clip.data.m_DenseClip.m_SampleArray[0]", kStoredNaN } },
+            { "mainData: AnimationClip 'Walk': m_MuscleClip.m_Clip.data.m_DenseClip.m_SampleArray[0] is not finite; the muscle clip is discarded." } },
+        { "the sample's bodies, colliders, camera and light",
+            { { kSampleBallBody, "m_Mass", kStoredNaN }, { kSampleBallCollider, "m_Radius", -kStoredInfinity }, { kSampleCrateCollider, "m_Size.y", kStoredInfinity },
+                { kSampleCamera, "field of view", kStoredNaN }, { kSampleSun, "m_Intensity", kStoredInfinity } },
+            { "mainData: Rigidbody 'Ball': m_Mass is nan, not a finite number; it is 1.", "mainData: SphereCollider 'Ball': m_Radius is -inf, not a finite number; it is 0.5.",
+                "mainData: BoxCollider 'Crate 1': m_Size (1, inf, 1) is not finite; it is (1, 1, 1).",
+                "mainData: Camera 'Main Camera': field of view is nan, not a finite number; it is 60.",
+                "mainData: Light 'Sun': m_Intensity is inf, not a finite number; it is 1." },
+            "mainData" },
+        { "the sample's physic material, material and legacy clip",
+            { { kSampleBouncy, "bounciness", kStoredNaN }, { kSampleWood, "m_SavedProperties.m_Colors[0].second.g", kStoredInfinity },
+                { kSampleTurn, "m_RotationCurves[0].curve.m_Curve[0].value.x", kStoredNaN } },
+            { "sharedassets0.assets: PhysicMaterial 'Bouncy': bounciness is nan, not a finite number; it is 0.",
+                "sharedassets0.assets: Material 'Wood': m_SavedProperties.m_Colors '_Color' is not finite; the shader's default stands.",
+                "sharedassets0.assets: AnimationClip 'Turn': m_RotationCurves[0].curve.m_Curve[0] is not finite; the curve is dropped." },
+            "sharedassets0.assets" },
+    };
+    std::vector<HostilePlay> plays;
+    for (const HostileStoredField& field : fields)
+        plays.push_back({ field.name, { field.change }, { field.line } });
+    plays.insert(plays.end(), std::begin(combinedPlays), std::end(combinedPlays));
+    const std::vector<GameFolderPlay> results = PlayEach(plays);
+    for (size_t i = 0; i < plays.size(); ++i)
     {
-        const HostileStoredField& field = fields[i];
-        const std::string& log = plays[(size_t)i].log;
-        const int status = plays[(size_t)i].status;
-        EXPECT_TRUE(status == 0 || status == 1) << field.name << ": status " << status << "\n" << log.substr(log.size() > 6000 ? log.size() - 6000 : 0);
-        EXPECT_LT(plays[(size_t)i].seconds, 30.0) << field.name;
-        EXPECT_LT(plays[(size_t)i].maxResidentKilobytes, 2L * 1024 * 1024) << field.name;
-        if (field.line != nullptr)
+        const HostilePlay& play = plays[i];
+        const GameFolderPlay& result = results[i];
+        const std::string& log = result.log;
+        EXPECT_TRUE(result.status == 0 || result.status == 1) << play.name << ": status " << result.status << "\n" << log.substr(log.size() > 6000 ? log.size() - 6000 : 0);
+        EXPECT_LT(result.seconds, 30.0) << play.name;
+        EXPECT_LT(result.maxResidentKilobytes, 2L * 1024 * 1024) << play.name;
+        for (const char* line : play.lines)
         {
+            if (line == nullptr)
+                continue;
             size_t count = 0;
-            for (size_t at = log.find(field.line); at != std::string::npos; at = log.find(field.line, at + 1))
+            for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1))
                 ++count;
-            EXPECT_EQ(count, 1u) << field.name << ": " << field.line;
+            EXPECT_EQ(count, 1u) << play.name << ": " << line;
         }
         // The second level played: the game did not stop in the hostile one.
-        EXPECT_NE(log.find("SampleFinisher quits"), std::string::npos) << field.name;
+        EXPECT_NE(log.find("SampleFinisher quits"), std::string::npos) << play.name;
         for (const char* mark : kAssetKindCrashMarks)
-            EXPECT_EQ(log.find(mark), std::string::npos) << field.name << ": " << mark;
+            EXPECT_EQ(log.find(mark), std::string::npos) << play.name << ": " << mark;
     }
 }
 }

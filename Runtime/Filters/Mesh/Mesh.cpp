@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/BaseClasses/StoredFieldChecks.h"
 #include "Runtime/BaseClasses/TransferRedirects.h"
 #include "Runtime/Filters/Mesh/MeshUtility.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -98,6 +99,24 @@ void Mesh::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
     PROFILER_AUTO(gMeshAwakeFromLoadProfile, this);
+    // Stored bounds that are not finite would cull every renderer of the mesh or none: they are
+    // taken from the vertices, while the data is still here.
+    if ((mode & kAwakeLoadedFromDisk) != 0)
+    {
+        if (!IsFinite(m_LocalAABB.m_Center) || !IsFinite(m_LocalAABB.m_Extent))
+        {
+            LogStoredFieldError(*this, "m_LocalAABB", "is not finite", "it is taken from the vertices");
+            RecalculateBoundsInternal();
+        }
+        for (unsigned int submesh = 0; submesh < GetSubMeshCount(); ++submesh)
+        {
+            const AABB& bounds = m_SubMeshes[submesh].localAABB;
+            if (IsFinite(bounds.m_Center) && IsFinite(bounds.m_Extent))
+                continue;
+            LogStoredFieldError(*this, Format("m_SubMeshes[%u].localAABB", submesh).c_str(), "is not finite", "it is taken from the vertices");
+            RecalculateSubmeshBoundsInternal(submesh);
+        }
+    }
     // Streams cooked on the loading thread become collision meshes.
     m_CollisionData.AwakeFromLoad(mode);
     // Leaves the readable flag as it is.

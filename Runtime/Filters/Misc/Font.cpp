@@ -9,6 +9,7 @@
 
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/StoredFieldChecks.h"
 #include "Runtime/BaseClasses/TransferRedirects.h"
 #include "Runtime/Filters/Misc/FreeTypeLibrary.h"
 #include "Runtime/Filters/Misc/OSFontLookup.h"
@@ -315,6 +316,13 @@ void Font::ConvertOldPixelScale()
 
 void Font::AwakeFromLoad(AwakeFromLoadMode mode)
 {
+    // Each of these scales or places every glyph of every text in the font.
+    if ((mode & kAwakeLoadedFromDisk) != 0)
+    {
+        CheckStoredFinite(*this, "m_Kerning", m_Kerning, 1.0f);
+        CheckStoredFinite(*this, "m_LineSpacing", m_LineSpacing, 0.1f);
+        CheckStoredFinite(*this, "m_Ascent", m_Ascent, 0.0f);
+    }
     Super::AwakeFromLoad(mode);
     if (m_PixelScale < 0.0f)
         ConvertOldPixelScale();

@@ -37,6 +37,7 @@
 #include "Runtime/Modules/ModuleRegistration.h"
 #include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
 
 PROFILER_INFORMATION(gParticleSystemPrewarmProfile, "ParticleSystem.Prewarm", kProfilerParticles);
 
@@ -154,6 +155,11 @@ void ParticleSystem::CheckStoredLimits()
     for (const NonFiniteStoredFloat& taken : nonFiniteStoredFloats)
     {
         // The one line of a stored value that is not finite, for a value already replaced.
+        if (taken.curve != nullptr)
+        {
+            LogStoredFieldError(*this, Format("%s.%s.m_Curve[%d]", taken.field, taken.curve, taken.key).c_str(), "is not finite", "the curve is a default system's");
+            continue;
+        }
         float stored = taken.stored;
         CheckStoredFinite(*this, taken.field, stored, taken.used);
     }

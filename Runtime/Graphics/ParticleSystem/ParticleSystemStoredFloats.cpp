@@ -83,8 +83,16 @@ void VisitStoredFloats(const ParticleSystemStoredModules& m, Visit&& visit)
 
 void TakeNonFiniteStoredFloats(const ParticleSystemStoredModules& modules, dynamic_array<NonFiniteStoredFloat>& taken)
 {
+    // The key of the max or min curve the system evaluates that is not finite, or -1.
+    const auto unusableKey = [](const MinMaxCurve& scaled, bool min) {
+        if (min && !IsRandomState(scaled.minMaxState))
+            return -1;
+        return (min ? scaled.minCurve : scaled.maxCurve).FindKeyThatIsNotFinite();
+    };
     bool any = false;
-    VisitStoredFloats(modules, [&](const char*, float& value, MinMaxCurve*) { any = any || !std::isfinite(value); });
+    VisitStoredFloats(modules, [&](const char*, float& value, MinMaxCurve* scaled) {
+        any = any || !std::isfinite(value) || (scaled != nullptr && (unusableKey(*scaled, false) >= 0 || unusableKey(*scaled, true) >= 0));
+    });
     if (!any)
         return;
     // Only now, on the rare path, a default system to take the replacements from.
@@ -106,15 +114,39 @@ void TakeNonFiniteStoredFloats(const ParticleSystemStoredModules& modules, dynam
     const ParticleSystemStoredModules defaults { readOnlyState, initial, shape, emission, size, rotation, uv, velocity, force, externalForces, clampVelocity,
         sizeBySpeed, rotationBySpeed, colorBySpeed, collision };
     dynamic_array<float> fallbacks(kMemTempAlloc);
-    VisitStoredFloats(defaults, [&](const char*, float& value, MinMaxCurve*) { fallbacks.push_back(value); });
+    dynamic_array<const MinMaxCurve*> fallbackCurves(kMemTempAlloc);
+    VisitStoredFloats(defaults, [&](const char*, float& value, MinMaxCurve* scaled) {
+        fallbacks.push_back(value);
+        fallbackCurves.push_back(scaled);
+    });
     size_t index = 0;
     VisitStoredFloats(modules, [&](const char* field, float& value, MinMaxCurve* scaled) {
-        const float fallback = fallbacks[index++];
-        if (std::isfinite(value))
+        const float fallback = fallbacks[index];
+        const MinMaxCurve* fallbackCurve = fallbackCurves[index];
+        ++index;
+        const bool scalarTaken = !std::isfinite(value);
+        if (scalarTaken)
+        {
+            taken.push_back({ field, value, fallback });
+            value = fallback;
+        }
+        if (scaled == nullptr)
             return;
-        taken.push_back({ field, value, fallback });
-        value = fallback;
-        if (scaled != nullptr)
+        bool curveTaken = false;
+        for (const bool min : { false, true })
+        {
+            const int key = unusableKey(*scaled, min);
+            if (key < 0)
+                continue;
+            taken.push_back({ field, 0.0f, 0.0f, min ? "minCurve" : "maxCurve", key });
+            (min ? scaled->minCurve : scaled->maxCurve) = min ? fallbackCurve->minCurve : fallbackCurve->maxCurve;
+            curveTaken = true;
+        }
+        // A curve read as it was built its forms and found whether they fit; one taken whole is
+        // built again the same way.
+        if (curveTaken)
+            scaled->BuildOptimizedCurves();
+        else if (scalarTaken)
             scaled->RebuildOptimizedCurves();
     });
 }

@@ -45,8 +45,13 @@ struct NonFiniteStoredFloat
     const char* field;
     float stored;
     float used;
+    // For a key of one of the field's curves: "maxCurve" or "minCurve", and the key's index.
+    const char* curve = nullptr;
+    int key = -1;
 };
 
 // Each of the floats that is not finite becomes a default system's value (a curve's optimized
-// forms are rebuilt) and is appended to taken.
+// forms are rebuilt) and is appended to taken; so does each curve the system evaluates (the
+// max curve always, its ranges being taken whatever the state; the min curve in the random
+// states) that holds a key that is not finite, as a whole.
 void TakeNonFiniteStoredFloats(const ParticleSystemStoredModules& modules, dynamic_array<NonFiniteStoredFloat>& taken);

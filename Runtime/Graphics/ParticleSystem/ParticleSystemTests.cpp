@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <iterator>
 #include <limits>
 #include <string>
@@ -22,6 +23,7 @@
 #include "Runtime/Graphics/ParticleSystem/Modules/SizeBySpeedModule.h"
 #include "Runtime/Graphics/ParticleSystem/Modules/SubModule.h"
 #include "Runtime/Graphics/ParticleSystem/Modules/UVModule.h"
+#include "Runtime/Graphics/ParticleSystem/Modules/VelocityModule.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemManager.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemState.h"
@@ -290,6 +292,59 @@ TEST_F(ParticleSystemTest, StoredFloatsThatAreNotFiniteTakeADefaultSystemsValueW
         EXPECT_EQ(log.Count(row.line), 1);
         // The optimized forms of a replaced scalar are built again.
         EXPECT_FLOAT_EQ(Evaluate(read->GetInitialModule().startSize, 0.5f, 1.0f), read->GetInitialModule().startSize.scalar);
+    }
+}
+
+// A curve the system evaluates (the max curve always, the min curve in the random states) with a
+// key that is not finite takes a default system's curve, with one line naming the key; a min
+// curve no state evaluates is left as it was stored.
+TEST_F(ParticleSystemTest, StoredCurvesWithAKeyThatIsNotFiniteTakeADefaultSystemsWhereTheyAreEvaluated)
+{
+    struct Row
+    {
+        const char* name;
+        MinMaxCurve& (*curve)(ParticleSystem&);
+        int16_t state;
+        bool min;
+        const char* line;
+    };
+    const Row rows[] = {
+        { "start size's max curve", [](ParticleSystem& s) -> MinMaxCurve& { return s.GetInitialModule().startSize; }, kMinMaxStateCurve, false,
+            "InitialModule.startSize.maxCurve.m_Curve[1] is not finite; the curve is a default system's." },
+        { "velocity x's min curve, random curves", [](ParticleSystem& s) -> MinMaxCurve& { return s.GetVelocityModule().x; }, kMinMaxStateRandomCurves, true,
+            "VelocityModule.x.minCurve.m_Curve[1] is not finite; the curve is a default system's." },
+        { "start size's min curve, one curve", [](ParticleSystem& s) -> MinMaxCurve& { return s.GetInitialModule().startSize; }, kMinMaxStateCurve, true, nullptr },
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        ParticleSystem* fresh = Make<ParticleSystem>(kParticleSystemClassID);
+        const AnimationCurve& defaults = row.min ? row.curve(*fresh).minCurve : row.curve(*fresh).maxCurve;
+        ParticleSystem* written = Make<ParticleSystem>(kParticleSystemClassID);
+        MinMaxCurve& stored = row.curve(*written);
+        stored.minMaxState = row.state;
+        AnimationCurve& spoiled = row.min ? stored.minCurve : stored.maxCurve;
+        spoiled.RemoveKeys(0, spoiled.GetKeyCount());
+        spoiled.AddKey(KeyframeFloat(0.0f, 0.5f));
+        spoiled.AddKey(KeyframeFloat(1.0f, 2.0f));
+        spoiled.GetKey(1).value = std::numeric_limits<float>::infinity();
+        DataFileBuilder builder;
+        builder.AddObject(1, *written);
+        TestLogCapture log;
+        ParticleSystem* read = LoadFromFile(builder);
+        ASSERT_NE(read, nullptr);
+        const AnimationCurve& loaded = row.min ? row.curve(*read).minCurve : row.curve(*read).maxCurve;
+        if (row.line == nullptr)
+        {
+            EXPECT_EQ(log.Count("finite"), 0);
+            EXPECT_EQ(loaded.GetKeyCount(), 2);
+            continue;
+        }
+        EXPECT_EQ(log.Count(row.line), 1);
+        ASSERT_EQ(loaded.GetKeyCount(), defaults.GetKeyCount());
+        for (int key = 0; key < loaded.GetKeyCount(); ++key)
+            EXPECT_EQ(loaded.GetKey(key).value, defaults.GetKey(key).value) << key;
+        EXPECT_TRUE(std::isfinite(Evaluate(row.curve(*read), 0.75f, 0.5f)));
     }
 }
 
