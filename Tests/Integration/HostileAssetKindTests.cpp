@@ -13,11 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/BaseClasses/BaseObjectManager.h"
-#include "Runtime/BaseClasses/EngineClassesTestSetup.h"
-#include "Runtime/Misc/BuiltinResourceManager.h"
-#include "Runtime/Serialize/PersistentManager.h"
 #include "Tests/Framework/GameFolderPlays.h"
+#include "Tests/Integration/PlayableGameFolderTest.h"
 #include "Tests/Framework/PlayerRun.h"
 #include "Tests/Framework/TestBuildFolder.h"
 #include "Tests/Integration/SampleGameLogChecks.h"
@@ -51,27 +48,10 @@ struct HostilePlay
 };
 
 
-class HostileAssetKinds : public testing::Test
+class HostileAssetKinds : public PlayableGameFolderTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        BaseObjectManager::StaticInitialize();
-        StartEngineClasses();
-        InitPathNamePersistentManager();
-        BuiltinResourceManager::StaticInitialize();
-    }
-
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/korva-hostile-kinds-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_Folder = pattern;
-        m_Game = m_Folder + "/game";
-        ASSERT_TRUE(MakePlayableGameFolder(m_Folder));
-    }
-
-    void TearDown() override { fs::remove_all(m_Folder); }
+    void SetUp() override { MakeGameFolder(); }
 
     // The batch-mode play in the folder of the game; a player still running after the bound is
     // killed (-1).
@@ -110,9 +90,6 @@ protected:
         }
         return true;
     }
-
-    std::string m_Folder;
-    std::string m_Game;
 };
 
 // Every kind as another writer stores it plays without an error line: the hostile plays below

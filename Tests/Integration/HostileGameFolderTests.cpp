@@ -19,14 +19,11 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/BaseClasses/BaseObjectManager.h"
-#include "Runtime/BaseClasses/EngineClassesTestSetup.h"
-#include "Runtime/Misc/BuiltinResourceManager.h"
-#include "Runtime/Serialize/PersistentManager.h"
 #include "Tests/Framework/GameFolderPlays.h"
 #include "Tests/Framework/PlayerRun.h"
 #include "Tests/Framework/TestBuildFolder.h"
 #include "Tests/Framework/WaitUntil.h"
+#include "Tests/Integration/PlayableGameFolderTest.h"
 #include "Tools/DataFolderBuilder/DataFileFieldChange.h"
 #include "Tools/DataFolderBuilder/ScriptedGameData.h"
 
@@ -64,27 +61,10 @@ ScriptedGameObject Node(const char* name, int parent, int script, std::vector<Sc
     return gameObject;
 }
 
-class HostileGameFolder : public testing::Test
+class HostileGameFolder : public PlayableGameFolderTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        BaseObjectManager::StaticInitialize();
-        StartEngineClasses();
-        InitPathNamePersistentManager();
-        BuiltinResourceManager::StaticInitialize();
-    }
-
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/korva-hostile-game-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_Folder = pattern;
-        m_Game = m_Folder + "/game";
-        ASSERT_TRUE(MakePlayableGameFolder(m_Folder, kAssembly));
-    }
-
-    void TearDown() override { fs::remove_all(m_Folder); }
+    void SetUp() override { MakeGameFolder(kAssembly); }
 
     void Write(const ScriptedLevel& level) { ASSERT_TRUE(WriteScriptedGameData(m_Game + "/Data", level)); }
 
@@ -149,9 +129,6 @@ protected:
         for (const char* mark : kCrashMarks)
             EXPECT_EQ(log.find(mark), std::string::npos) << mark << "\n" << log;
     }
-
-    std::string m_Folder;
-    std::string m_Game;
 };
 }
 
