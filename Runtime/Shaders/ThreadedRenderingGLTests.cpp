@@ -20,6 +20,7 @@
 #include "Runtime/GfxDevice/SubProgram.h"
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+#include "Runtime/GfxDevice/threaded/GfxThreadingModesGLTestFixture.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Graphics/TextureSettings.h"
@@ -229,55 +230,26 @@ const uint8_t* Pixel(const std::vector<uint8_t>& pixels, int size, int channels,
 {
     return pixels.data() + (y * size + x) * channels;
 }
-
-struct GLMode
-{
-    const char* name;
-    GfxThreadingMode forced;
-};
-const GLMode kGLModes[] = {
-    { "direct", kGfxThreadingModeDirect },
-    { "client without thread", kGfxThreadingModeNonThreaded },
-    { "render thread", kGfxThreadingModeThreaded },
-};
 }
 
-class ThreadedRenderingGL : public testing::Test
+class ThreadedRenderingGL : public GfxThreadingModesGLTest
 {
 protected:
-    void SetUp() override
+    void Start(const GfxThreadingModeCase& mode)
     {
-#if KORVA_ADDRESS_SANITIZER
-        // As the other drawing tests: Mesa's compiled shaders leave blocks the leak checker reports.
-        GTEST_SKIP() << "OpenGL drawing tests do not run under the address sanitizer";
-#endif
-    }
-    void TearDown() override
-    {
-        DestroyGfxDevice();
-        DestroyMainContextGL();
-        CleanupMasterContext();
-        g_ForcedGfxThreadingMode = kGfxThreadingModeAutoDetect;
-    }
-    void Start(const GLMode& mode)
-    {
-        g_ForcedGfxThreadingMode = mode.forced;
-        ASSERT_TRUE(InitializeGfxDevice()) << mode.name;
+        StartDevice(mode);
+        if (HasFatalFailure())
+            return;
         Tintcraft::InitTintcraft();
     }
-    void Stop()
-    {
-        DestroyGfxDevice();
-        DestroyMainContextGL();
-        CleanupMasterContext();
-    }
+    void Stop() { StopDevice(); }
 };
 
 TEST_F(ThreadedRenderingGL, FramesWithARenderTextureReadbackAndRecordedPassesReadBackAlikeInEveryMode)
 {
     std::vector<uint8_t> expectedFrame;
     std::vector<uint8_t> expectedTarget;
-    for (const GLMode& mode : kGLModes)
+    for (const GfxThreadingModeCase& mode : kGfxThreadingModeCases)
     {
         Start(mode);
         GfxDevice& device = GetGfxDevice();
@@ -333,7 +305,7 @@ TEST_F(ThreadedRenderingGL, FramesWithARenderTextureReadbackAndRecordedPassesRea
 
 TEST_F(ThreadedRenderingGL, TimerQueriesThroughTheClientMeasureTheDrawingBetweenThem)
 {
-    for (const GLMode& mode : kGLModes)
+    for (const GfxThreadingModeCase& mode : kGfxThreadingModeCases)
     {
         Start(mode);
         if (!GetGraphicsCaps().hasTimerQuery)
@@ -416,7 +388,7 @@ std::vector<uint8_t> HalvesTexture(int size, const uint8_t left[4], const uint8_
 TEST_F(ThreadedRenderingGL, ChunksSurfacesAndLargeUploadsThroughTheClientOnTheOpenGLDevice)
 {
     std::vector<std::vector<uint8_t>> expectedFrames;
-    for (const GLMode& mode : kGLModes)
+    for (const GfxThreadingModeCase& mode : kGfxThreadingModeCases)
     {
         Start(mode);
         GfxDevice& device = GetGfxDevice();

@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
+#include "Runtime/GfxDevice/threaded/GfxThreadingModesGLTestFixture.h"
 
 namespace
 {
@@ -128,42 +129,15 @@ const uint8_t* Pixel(const std::vector<uint8_t>& pixels, int x, int y)
 }
 }
 
-class GfxDeviceClientGL : public testing::Test
-{
-protected:
-    void SetUp() override
-    {
-#if KORVA_ADDRESS_SANITIZER
-        // As the other drawing tests: Mesa's compiled shaders leave blocks the leak checker reports.
-        GTEST_SKIP() << "OpenGL drawing tests do not run under the address sanitizer";
-#endif
-    }
-    void TearDown() override
-    {
-        DestroyGfxDevice();
-        DestroyMainContextGL();
-        CleanupMasterContext();
-        g_ForcedGfxThreadingMode = kGfxThreadingModeAutoDetect;
-    }
-};
+using GfxDeviceClientGL = GfxThreadingModesGLTest;
 
 TEST_F(GfxDeviceClientGL, AFrameOnTheRenderThreadReadsBackAsOnTheDirectDevice)
 {
-    const struct
-    {
-        const char* name;
-        GfxThreadingMode forced;
-        bool renderThread;
-    } modes[] = {
-        { "direct", kGfxThreadingModeDirect, false },
-        { "client without thread", kGfxThreadingModeNonThreaded, false },
-        { "render thread", kGfxThreadingModeThreaded, true },
-    };
     std::vector<uint8_t> expected;
-    for (const auto& mode : modes)
+    for (const GfxThreadingModeCase& mode : kGfxThreadingModeCases)
     {
-        g_ForcedGfxThreadingMode = mode.forced;
-        ASSERT_TRUE(InitializeGfxDevice()) << mode.name;
+        StartDevice(mode);
+        ASSERT_FALSE(HasFatalFailure());
         EXPECT_EQ(GetGfxThreadingMode(), mode.forced) << mode.name;
         if (mode.forced != kGfxThreadingModeDirect)
         {
@@ -196,8 +170,6 @@ TEST_F(GfxDeviceClientGL, AFrameOnTheRenderThreadReadsBackAsOnTheDirectDevice)
         {
             EXPECT_TRUE(pixels == expected) << mode.name;
         }
-        DestroyGfxDevice();
-        DestroyMainContextGL();
-        CleanupMasterContext();
+        StopDevice();
     }
 }
