@@ -26,6 +26,30 @@ protected:
         GpuProgramsGLTest::SetUp();
         Tintcraft::InitTintcraft();
     }
+
+    // Two draws of one rectangle with different world matrices and tints, left at full tint and
+    // right at half: the model-view-projection of each draw places it, the tint comes from its
+    // own values. setPrograms prepares the programs from the sheet and sets them.
+    template<class SetPrograms>
+    void DrawTwoTintedHalves(const char* tintName, const ChannelAssigns& channels, SetPrograms setPrograms)
+    {
+        SetHalfDepthView();
+        std::vector<Vertex> vertices = Rectangle(-1.0f, -1.0f, 1.0f, 1.0f, 0.0f, 255, 0, 255);
+        VBO* vbo = MakeVBO(vertices, { 0, 1, 2, 0, 2, 3 });
+        ClearTo(0, 0, 0, 1);
+        PropertySheet sheet;
+        const struct
+        {
+            float scaleX, offsetX, tint;
+        } draws[] = { { 0.5f, -0.5f, 1.0f }, { 0.5f, 0.5f, 0.5f } };
+        for (const auto& draw : draws)
+        {
+            sheet.SetVector(FastPropertyName(tintName), draw.tint, 1.0f, 0.0f, 1.0f);
+            setPrograms(sheet);
+            SetWorld(draw.scaleX, draw.offsetX);
+            vbo->DrawVBO(channels, 0, 6, kPrimitiveTriangles, 0, 4);
+        }
+    }
 };
 
 TEST_F(GpuProgramsGL, ArbProgramsDrawWithTheirInstanceAndValueParameters)
@@ -37,27 +61,11 @@ TEST_F(GpuProgramsGL, ArbProgramsDrawWithTheirInstanceAndValueParameters)
     vertex.params->AddMatrixParam(0, "glstate_matrix_mvp", 4, 4, -1, nullptr);
     vertex.params->AddMatrixParam(4, "korva_MatrixV", 4, 4, -1, nullptr);
     fragment.params->AddVectorParam(0, kShaderParamFloat, 4, "_ArbTint", -1, nullptr);
-    SetHalfDepthView();
-
-    std::vector<Vertex> vertices = Rectangle(-1.0f, -1.0f, 1.0f, 1.0f, 0.0f, 255, 0, 255);
-    VBO* vbo = MakeVBO(vertices, { 0, 1, 2, 0, 2, 3 });
-    ClearTo(0, 0, 0, 1);
-    PropertySheet sheet;
-    // Two draws with different world matrices and tints: the model-view-projection of each draw
-    // places it, the tint comes from its own values.
-    const struct
-    {
-        float scaleX, offsetX, tint;
-    } draws[] = { { 0.5f, -0.5f, 1.0f }, { 0.5f, 0.5f, 0.5f } };
-    for (const auto& draw : draws)
-    {
-        sheet.SetVector(FastPropertyName("_ArbTint"), draw.tint, 1.0f, 0.0f, 1.0f);
+    DrawTwoTintedHalves("_ArbTint", FixedFunctionChannels(), [&](const PropertySheet& sheet) {
         vertex.Prepare(sheet);
         fragment.Prepare(sheet);
         SetShaders(&vertex, &fragment);
-        SetWorld(draw.scaleX, draw.offsetX);
-        vbo->DrawVBO(FixedFunctionChannels(), 0, 6, kPrimitiveTriangles, 0, 4);
-    }
+    });
     ExpectPixel(16, 32, 1.0f, 0.5f, 0.0f, 1.0f, "left draw: view element (2, 2) in green");
     ExpectPixel(48, 32, 0.5f, 0.5f, 0.0f, 1.0f, "right draw, tinted");
 }
@@ -76,24 +84,10 @@ TEST_F(GpuProgramsGL, GlslProgramsDrawWithTheirInstanceAndValueParameters)
     const ChannelAssigns& channels = *program.output->channelAssigns;
     EXPECT_EQ(channels.GetSourceForTarget(kVertexCompVertex), kShaderChannelVertex);
     EXPECT_EQ(channels.GetSourceForTarget(kVertexCompColor), kShaderChannelColor);
-    SetHalfDepthView();
-
-    std::vector<Vertex> vertices = Rectangle(-1.0f, -1.0f, 1.0f, 1.0f, 0.0f, 255, 0, 255);
-    VBO* vbo = MakeVBO(vertices, { 0, 1, 2, 0, 2, 3 });
-    ClearTo(0, 0, 0, 1);
-    PropertySheet sheet;
-    const struct
-    {
-        float scaleX, offsetX, tint;
-    } draws[] = { { 0.5f, -0.5f, 1.0f }, { 0.5f, 0.5f, 0.5f } };
-    for (const auto& draw : draws)
-    {
-        sheet.SetVector(FastPropertyName("_GlslTint"), draw.tint, 1.0f, 0.0f, 1.0f);
+    DrawTwoTintedHalves("_GlslTint", channels, [&](const PropertySheet& sheet) {
         program.Prepare(sheet);
         SetShaders(&program, nullptr);
-        SetWorld(draw.scaleX, draw.offsetX);
-        vbo->DrawVBO(channels, 0, 6, kPrimitiveTriangles, 0, 4);
-    }
+    });
     ExpectPixel(16, 32, 1.0f, 0.5f, 0.0f, 1.0f, "left draw");
     ExpectPixel(48, 32, 0.5f, 0.5f, 0.0f, 1.0f, "right draw, tinted");
 }
