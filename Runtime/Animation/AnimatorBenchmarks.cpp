@@ -19,7 +19,7 @@
 #include "Runtime/Animation/AnimatorControllerTestAccess.h"
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/AvatarBuilder.h"
-#include "Runtime/Animation/HumanTrait.h"
+#include "Runtime/Animation/HumanDescriptionTestUtility.h"
 #include "Runtime/BaseClasses/EngineClassesTestSetup.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -85,22 +85,11 @@ struct AnimatorCrowd
                 const int32_t parent = reference.m_Skeleton->m_Node[n].m_ParentId;
                 nodes.push_back(MakeNode(n == 0 ? "Hero" : reference.m_Names[(size_t)n].c_str(), parent == -1 ? nullptr : nodes[(size_t)parent],
                     reference.m_GlobalRest->m_X[n].t));
-                SkeletonBone bone;
-                bone.m_Name = nodes.back()->GetName();
-                bone.m_Position = nodes.back()->GetLocalPosition();
-                bone.m_Rotation = nodes.back()->GetLocalRotation();
-                bone.m_Scale = nodes.back()->GetLocalScale();
-                description.m_Skeleton.push_back(bone);
+                humandescriptiontest::AppendSkeletonBone(description, *nodes.back());
             }
             if (avatar == nullptr)
             {
-                for (int32_t bone = 0; bone < HumanTrait::Body::GetBoneCount(); ++bone)
-                    if (reference.Node(bone) != -1)
-                    {
-                        HumanBone mapped(HumanTrait::Body::GetBoneName(bone));
-                        mapped.m_BoneName = reference.m_Names[(size_t)reference.Node(bone)].c_str();
-                        description.m_Human.push_back(mapped);
-                    }
+                humandescriptiontest::AppendHumanBones(description, reference, false);
                 avatar = ProduceForBenchmark<Avatar>(kAvatarClassID);
                 avatar->SetName("Hero");
                 AvatarBuilder::BuildAvatar(*avatar, *nodes[0]->GetGameObject(), description, AvatarBuilder::Options { AvatarBuilder::kHumanoid, false, true });

@@ -107,7 +107,10 @@ struct WriteBackRig
     }
 };
 
-void AnimatorWriteBack1000Values_GenericBindings(benchmark::State& state)
+// A rig of the run's own; each frame's values are filled outside the timing, then written back
+// by write(rig, part), the part of the frame the argument names.
+template<class WriteBack>
+void TimeWriteBackFrames(benchmark::State& state, WriteBack write)
 {
     WriteBackRig rig;
     const int part = (int)state.range(0);
@@ -118,6 +121,15 @@ void AnimatorWriteBack1000Values_GenericBindings(benchmark::State& state)
         time += 1.0f / 60.0f;
         rig.Fill(time);
         state.ResumeTiming();
+        write(rig, part);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kBoundBoneCount * (part == kEveryValue ? 4 : part == kTransformsOnly ? 3 : 1));
+}
+
+void AnimatorWriteBack1000Values_GenericBindings(benchmark::State& state)
+{
+    TimeWriteBackFrames(state, [](WriteBackRig& rig, int part) {
         // The write job's function, then the main thread's.
         if (part != kFloatsOnly)
         {
@@ -129,9 +141,7 @@ void AnimatorWriteBack1000Values_GenericBindings(benchmark::State& state)
             SetGenericFloatPropertyValues(*rig.bindings, *rig.values);
             SetGenericPPtrPropertyValues(*rig.bindings, *rig.values);
         }
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * kBoundBoneCount * (part == kEveryValue ? 4 : part == kTransformsOnly ? 3 : 1));
+    });
 }
 BENCHMARK(AnimatorWriteBack1000Values_GenericBindings)->Arg(kEveryValue)->Arg(kTransformsOnly)->Arg(kFloatsOnly)->Unit(benchmark::kMicrosecond);
 
@@ -139,15 +149,7 @@ BENCHMARK(AnimatorWriteBack1000Values_GenericBindings)->Arg(kEveryValue)->Arg(kT
 // message), its intensity through the light's setter.
 void AnimatorWriteBack1000Values_PlainSetters(benchmark::State& state)
 {
-    WriteBackRig rig;
-    const int part = (int)state.range(0);
-    float time = 0.0f;
-    for (auto _ : state)
-    {
-        state.PauseTiming();
-        time += 1.0f / 60.0f;
-        rig.Fill(time);
-        state.ResumeTiming();
+    TimeWriteBackFrames(state, [](WriteBackRig& rig, int part) {
         const kinetra::ValueArray& values = *rig.values;
         for (int bone = 0; bone < kBoundBoneCount; ++bone)
         {
@@ -159,9 +161,7 @@ void AnimatorWriteBack1000Values_PlainSetters(benchmark::State& state)
             if (part != kTransformsOnly)
                 rig.lights[(size_t)bone]->SetIntensity(values.m_FloatValues[bone]);
         }
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * kBoundBoneCount * (part == kEveryValue ? 4 : part == kTransformsOnly ? 3 : 1));
+    });
 }
 BENCHMARK(AnimatorWriteBack1000Values_PlainSetters)->Arg(kEveryValue)->Arg(kTransformsOnly)->Arg(kFloatsOnly)->Unit(benchmark::kMicrosecond);
 }

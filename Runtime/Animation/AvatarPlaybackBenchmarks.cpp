@@ -14,7 +14,7 @@
 #include "Runtime/Animation/AnimatorControllerTestAccess.h"
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/AvatarBuilder.h"
-#include "Runtime/Animation/HumanTrait.h"
+#include "Runtime/Animation/HumanDescriptionTestUtility.h"
 #include "Runtime/BaseClasses/EngineClassesTestSetup.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -56,32 +56,12 @@ struct RecordedHumanoid
             SetManagerPtrInContext(ManagerContext::kTimeManager, CreateGameManager(kTimeManagerClassID));
         const humantest::Humanoid reference;
         HumanDescription description;
-        std::vector<Transform*> nodes;
-        for (int32_t n = 0; n < reference.NodeCount(); ++n)
-        {
+        const std::vector<Transform*> nodes = humandescriptiontest::MakeRestPoseNodes(reference, "Recorded", description, [](const char* name) {
             Korva::GameObject* gameObject = MakeActiveGameObjectForTest(Vector3f(0.0f, 0.0f, 0.0f));
-            gameObject->SetName(n == 0 ? "Recorded" : reference.m_Names[(size_t)n].c_str());
-            Transform* transform = gameObject->GetComponentT<Transform>();
-            const int32_t parent = reference.m_Skeleton->m_Node[n].m_ParentId;
-            if (parent != -1)
-                transform->SetParent(nodes[(size_t)parent], 0);
-            const math::float4 p = reference.m_GlobalRest->m_X[n].t;
-            transform->SetPosition(Vector3f(p.x, p.y, p.z));
-            nodes.push_back(transform);
-            SkeletonBone bone;
-            bone.m_Name = transform->GetName();
-            bone.m_Position = transform->GetLocalPosition();
-            bone.m_Rotation = transform->GetLocalRotation();
-            bone.m_Scale = transform->GetLocalScale();
-            description.m_Skeleton.push_back(bone);
-        }
-        for (int32_t bone = 0; bone < HumanTrait::Body::GetBoneCount(); ++bone)
-            if (reference.Node(bone) != -1)
-            {
-                HumanBone mapped(HumanTrait::Body::GetBoneName(bone));
-                mapped.m_BoneName = reference.m_Names[(size_t)reference.Node(bone)].c_str();
-                description.m_Human.push_back(mapped);
-            }
+            gameObject->SetName(name);
+            return gameObject->GetComponentT<Transform>();
+        });
+        humandescriptiontest::AppendHumanBones(description, reference, false);
         Avatar* avatar = Produce<Avatar>(kAvatarClassID);
         avatar->SetName("Recorded");
         AvatarBuilder::BuildAvatar(*avatar, *nodes[0]->GetGameObject(), description, AvatarBuilder::Options { AvatarBuilder::kHumanoid, false, true });

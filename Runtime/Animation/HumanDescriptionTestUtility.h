@@ -3,6 +3,8 @@
 // fingers, when asked) mapped to the reference's node names.
 #pragma once
 
+#include <vector>
+
 #include "Runtime/Animation/AvatarBuilder.h"
 #include "Runtime/Animation/HumanTrait.h"
 #include "Runtime/Graphics/Transform.h"
@@ -18,6 +20,26 @@ inline void AppendSkeletonBone(HumanDescription& description, const Transform& n
     bone.m_Rotation = node.GetLocalRotation();
     bone.m_Scale = node.GetLocalScale();
     description.m_Skeleton.push_back(bone);
+}
+
+// A transform for each of the humanoid's nodes, made by makeNode(name) (the top one named
+// topName), put under its parent at its rest position, with its skeleton entry.
+template<class MakeNode>
+std::vector<Transform*> MakeRestPoseNodes(const humantest::Humanoid& humanoid, const char* topName, HumanDescription& description, MakeNode makeNode)
+{
+    std::vector<Transform*> nodes;
+    for (int32_t n = 0; n < humanoid.NodeCount(); ++n)
+    {
+        Transform* transform = makeNode(n == 0 ? topName : humanoid.m_Names[(size_t)n].c_str());
+        const int32_t parent = humanoid.m_Skeleton->m_Node[n].m_ParentId;
+        if (parent != -1)
+            transform->SetParent(nodes[(size_t)parent], 0);
+        const math::float4 p = humanoid.m_GlobalRest->m_X[n].t;
+        transform->SetPosition(Vector3f(p.x, p.y, p.z));
+        nodes.push_back(transform);
+        AppendSkeletonBone(description, *transform);
+    }
+    return nodes;
 }
 
 inline void AppendHumanBones(HumanDescription& description, const humantest::Humanoid& humanoid, bool withFingers)

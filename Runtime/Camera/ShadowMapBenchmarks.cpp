@@ -11,26 +11,22 @@
 #include <random>
 #include <vector>
 
-#include "Runtime/BaseClasses/ClassRegistration.h"
-#include "Runtime/BaseClasses/EngineClassesTestSetup.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/CullingParameters.h"
+#include "Runtime/Camera/DiscardingDeviceBenchmarkWorld.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/SceneNode.h"
 #include "Runtime/Filters/BaseRenderer.h"
 #include "Runtime/Filters/ObjectRenderSetup.h"
-#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Misc/QualitySettings.h"
-#include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
-#include "Runtime/Shaders/TintcraftLibrary.h"
 #include "Tests/Framework/DiscardingGfxDevice.h"
 
 namespace
@@ -38,11 +34,10 @@ namespace
 const int kCasterCount = 1000;
 const int kMaterialCount = 8;
 
-class CasterRenderer : public BaseRenderer
+class CasterRenderer : public MaterialListRenderer
 {
 public:
-    // No batch function draws this type: the batch renderer hands each one to Render.
-    explicit CasterRenderer(const Vector3f& position) : BaseRenderer(kRendererUnknown)
+    explicit CasterRenderer(const Vector3f& position)
     {
         m_TransformInfo.worldMatrix.SetTranslate(position);
         m_TransformInfo.worldAABB = AABB(position, Vector3f(1.0f, 1.0f, 1.0f));
@@ -50,13 +45,6 @@ public:
         m_TransformInfo.invScale = 1.0f;
         m_TransformInfo.transformType = kScaleIdentity;
     }
-    void Render(int, const ChannelAssigns&) override {}
-    void UpdateTransformInfo() override {}
-    int GetLayer() const override { return 0; }
-    int GetMaterialCount() const override { return (int)materials.size(); }
-    PPtr<Korva::Material> GetMaterial(int index) const override { return materials[(size_t)index]; }
-
-    std::vector<PPtr<Korva::Material> > materials;
 };
 
 template<class T>
@@ -83,16 +71,8 @@ struct CasterWorld
 
     CasterWorld()
     {
-        gGraphicsCaps.hasFixedFunction = true;
-        SetGfxDevice(&device);
-        if (Object::ClassIDToRTTI(kGameObjectClassID) == nullptr || Object::ClassIDToRTTI(kCameraClassID) == nullptr)
-        {
-            StartEngineClasses();
-        }
-        if (GetPersistentManagerPtr() == nullptr)
-            InitPathNamePersistentManager();
+        StartEngineOnDiscardingDevice(device);
         ManagerContextInitializeClasses();
-        Tintcraft::InitTintcraft();
         if (GetQualitySettingsPtr() == nullptr)
             SetManagerPtrInContext(ManagerContext::kQualitySettings, CreateGameManager(kQualitySettingsClassID));
         QualitySetting& level = const_cast<QualitySetting&>(GetQualitySettingsPtr()->GetCurrent());
@@ -105,10 +85,7 @@ struct CasterWorld
         {
             const std::string text = "Shader \"Bench/Caster" + std::to_string(i) + "\" { SubShader { Pass { Tags { \"LightMode\" = \"ForwardBase\" } Color (1, 0, 0, 1) }"
                 " Pass { Tags { \"LightMode\" = \"ShadowCaster\" } Color (0, 0, " + std::to_string(i) + ", 1) } } }";
-            Shader* shader = KORVA_NEW_AS_ROOT_NO_POP(Shader, MemLabelId(kMemBaseObjectId))(MemLabelId(kMemBaseObjectId), kCreateOnMainThread);
-            Object::AllocateAndAssignInstanceID(shader);
-            pop_allocation_root();
-            shader->SetScript(KorvaStr(text.c_str()));
+            Shader* shader = MakeBenchmarkShader(text.c_str());
             if (!shader->IsSupported())
                 return;
             materials.push_back(Korva::Material::CreateMaterial(*shader, 0));
@@ -179,12 +156,8 @@ CasterWorld& World()
 void Shadows_CullSortAndBatchCasters(benchmark::State& state)
 {
     CasterWorld& world = World();
-    if (!world.ready)
-    {
-        state.SkipWithError("the benchmark shaders do not parse");
+    if (!UseReadyWorld(state, world))
         return;
-    }
-    SetGfxDevice(&world.device);
     ShadowCasters casters;
     ShadowCasterParts parts;
     for (auto _ : state)
@@ -201,12 +174,8 @@ BENCHMARK(Shadows_CullSortAndBatchCasters)->Unit(benchmark::kMicrosecond);
 void Shadows_UnsortedUnbatchedBaseline(benchmark::State& state)
 {
     CasterWorld& world = World();
-    if (!world.ready)
-    {
-        state.SkipWithError("the benchmark shaders do not parse");
+    if (!UseReadyWorld(state, world))
         return;
-    }
-    SetGfxDevice(&world.device);
     // The same casters, culled once outside the timing.
     ShadowCasters casters;
     ShadowCasterParts parts;

@@ -10,10 +10,7 @@
 #include <vector>
 
 #include "Runtime/Allocator/MemoryMacros.h"
-#include "Runtime/BaseClasses/ClassRegistration.h"
-#include "Runtime/BaseClasses/EngineClassesTestSetup.h"
 #include "Runtime/Camera/CameraSpaceEffect.h"
-#include "Runtime/Camera/RenderLayers/GUILayer.h"
 #include "Runtime/File/File.h"
 #include "Runtime/Filters/Misc/Font.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
@@ -21,13 +18,12 @@
 #include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/IMGUI/GUIBenchmarkEngine.h"
 #include "Runtime/IMGUI/GUIClipTexture.h"
 #include "Runtime/IMGUI/GUIContent.h"
 #include "Runtime/IMGUI/GUIResourcesTestSupport.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/GUIStyle.h"
-#include "Runtime/Serialize/PersistentManager.h"
-#include "Runtime/Shaders/TintcraftLibrary.h"
 #include "Tests/Framework/BenchmarkGLView.h"
 #include "Tests/Framework/BenchmarkIsolation.h"
 #include "Tests/Framework/BenchmarkChildProcess.h"
@@ -44,16 +40,6 @@ Rectf ButtonRect(int i)
     return Rectf((float)(3 * (i % 20)), (float)(4 * (i / 20)), kButtonWidth, kButtonHeight);
 }
 
-// The baseline's program: the texture times the vertex colour.
-GLuint MakeBaselineProgram()
-{
-    const char* vertex = "varying vec4 tint; varying vec2 uv;\n"
-                         "void main() { gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex; tint = gl_Color; uv = gl_MultiTexCoord0.xy; }\n";
-    const char* fragment = "uniform sampler2D tex; varying vec4 tint; varying vec2 uv;\n"
-                           "void main() { gl_FragColor = tint * texture2D(tex, uv); }\n";
-    return BenchmarkGL::MakeProgram(vertex, fragment);
-}
-
 // What the program keeps from one benchmark to the next: the device, the engine's classes, the
 // persistent manager, the shader library, the built-in textures and the screen.
 struct GUIRepaintProgramServices
@@ -62,13 +48,8 @@ struct GUIRepaintProgramServices
 
     GUIRepaintProgramServices()
     {
-        if (!BenchmarkGL::StartDevice())
+        if (!StartGUIBenchmarkEngine())
             return;
-        if (Object::ClassIDToRTTI(kGUILayerClassID) == nullptr || GUILayer::ms_GUIElements == nullptr)
-            StartEngineClasses();
-        if (GetPersistentManagerPtr() == nullptr)
-            InitPathNamePersistentManager();
-        Tintcraft::InitTintcraft();
         builtintex::GenerateBuiltinTextures();
         if (GetScreenManagerPtr() == nullptr)
         {
@@ -166,7 +147,7 @@ struct GUIRepaintBenchScene : GUIRepaintProgramServices
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
         indexCount = (GLsizei)indices.size();
         baselineTexture = (GLuint)TextureIdMap::QueryNativeTexture(background->GetTextureID());
-        baselineProgram = MakeBaselineProgram();
+        baselineProgram = BenchmarkGL::MakeTintedTextureProgram(false);
         // The GUI shaders are read by now; the folder need not outlive the run.
         ready = baselineProgram != 0 && GetGUIBlendMaterial() != nullptr && GetGUITextMaterial() != nullptr;
         DeleteFileOrDirectory(folder);
@@ -221,23 +202,12 @@ void GUIRepaint_300StyledButtons_OneDrawElements(benchmark::State& state)
         return;
     }
     BenchmarkGL::UseView();
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0.0, kViewSize, kViewSize, 0.0, -1.0, 100.0);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glUseProgram(scene.baselineProgram);
+    BenchmarkGL::UseBlendedScreenState(scene.baselineProgram, 0.0, kViewSize, kViewSize, 0.0);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, scene.baselineTexture);
     glBindBuffer(GL_ARRAY_BUFFER, scene.vertexBuffer);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, scene.indexBuffer);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_COLOR_ARRAY);
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    BenchmarkGL::SetTintedTextureArrays(true);
     glVertexPointer(3, GL_FLOAT, sizeof(CameraSpaceVertex), reinterpret_cast<const void*>(offsetof(CameraSpaceVertex, x)));
     glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(CameraSpaceVertex), reinterpret_cast<const void*>(offsetof(CameraSpaceVertex, color)));
     glTexCoordPointer(2, GL_FLOAT, sizeof(CameraSpaceVertex), reinterpret_cast<const void*>(offsetof(CameraSpaceVertex, u)));
@@ -246,9 +216,7 @@ void GUIRepaint_300StyledButtons_OneDrawElements(benchmark::State& state)
         glDrawElements(GL_TRIANGLES, scene.indexCount, GL_UNSIGNED_SHORT, nullptr);
         glFinish();
     }
-    glDisableClientState(GL_VERTEX_ARRAY);
-    glDisableClientState(GL_COLOR_ARRAY);
-    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    BenchmarkGL::SetTintedTextureArrays(false);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     glUseProgram(0);

@@ -11,7 +11,7 @@
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Misc/CloneObject.h"
-#include "Runtime/Serialize/AwakeFromLoadQueue.h"
+#include "Runtime/Misc/LoadedHierarchyTestSupport.h"
 
 using Korva::Component;
 using Korva::GameObject;
@@ -23,41 +23,15 @@ const int kHierarchySize = 200000;
 class DeepHierarchyTest : public GameObjectFixture
 {
 protected:
-    // Game objects with a Transform each, linked as loading links them: no awake, no message.
-    // Every own switch is on.
+    // The test's chain or wide root, its objects kept in m_Objects for waking and checking.
     GameObject* Build(bool chain)
     {
         m_Objects.clear();
         m_Objects.reserve(2 * (size_t)(kHierarchySize + 1));
-        GameObject* root = nullptr;
-        Transform* parent = nullptr;
-        for (int i = 0; i <= kHierarchySize; ++i)
-        {
-            GameObject* gameObject = static_cast<GameObject*>(Object::Produce(kGameObjectClassID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread));
-            Transform* transform = static_cast<Transform*>(Object::Produce(kTransformClassID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread));
-            transform->Reset();
-            GameObject::AddComponentInternal(*gameObject, *transform);
-            if (parent != nullptr)
-                parent->AppendChildInternal(*transform);
-            if (root == nullptr)
-                root = gameObject;
-            if (chain || parent == nullptr)
-                parent = transform;
-            m_Objects.push_back(gameObject);
-            m_Objects.push_back(transform);
-        }
-        root->MarkActiveRecursively(true);
-        return root;
+        return loadedhierarchytest::BuildUnawake(kHierarchySize, chain, m_Objects);
     }
 
-    void WakeAsLoaded()
-    {
-        AwakeFromLoadQueue queue { MemLabelId(kMemTempAllocId) };
-        queue.Reserve(m_Objects.size());
-        for (Object* object : m_Objects)
-            queue.Add(*object);
-        queue.PersistentManagerAwakeFromLoad(kAwakeLoadedFromDisk);
-    }
+    void WakeAsLoaded() { loadedhierarchytest::WakeAsLoaded(m_Objects); }
 
     static int CountGameObjects() { return Object::FindObjectsOfType(kGameObjectClassID, nullptr, false); }
     static Transform& TransformOf(Object& gameObject) { return *static_cast<GameObject&>(gameObject).GetComponentT<Transform>(); }

@@ -9,7 +9,7 @@
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/CloneObject.h"
 #include "Runtime/Misc/GameObjectUtility.h"
-#include "Runtime/Serialize/AwakeFromLoadQueue.h"
+#include "Runtime/Misc/LoadedHierarchyTestSupport.h"
 #include "Tests/Framework/BenchmarkChildProcess.h"
 
 #include <benchmark/benchmark.h>
@@ -21,39 +21,8 @@ namespace
 {
 Transform& TransformOf(Korva::GameObject& gameObject) { return *gameObject.GetComponentT<Transform>(); }
 
-// Game objects with a Transform each, linked without awake or message as loading links them;
-// every own switch on. Chain or flat root; objects lists every game object and transform.
-Korva::GameObject* BuildUnawake(int count, bool chain, std::vector<Object*>& objects)
-{
-    Korva::GameObject* root = nullptr;
-    Transform* parent = nullptr;
-    for (int i = 0; i <= count; ++i)
-    {
-        Korva::GameObject* gameObject = static_cast<Korva::GameObject*>(Object::Produce(kGameObjectClassID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread));
-        Transform* transform = static_cast<Transform*>(Object::Produce(kTransformClassID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread));
-        transform->Reset();
-        Korva::GameObject::AddComponentInternal(*gameObject, *transform);
-        if (parent != nullptr)
-            parent->AppendChildInternal(*transform);
-        if (root == nullptr)
-            root = gameObject;
-        if (chain || parent == nullptr)
-            parent = transform;
-        objects.push_back(gameObject);
-        objects.push_back(transform);
-    }
-    root->MarkActiveRecursively(true);
-    return root;
-}
-
-void WakeAsLoaded(const std::vector<Object*>& objects)
-{
-    AwakeFromLoadQueue queue { MemLabelId(kMemTempAllocId) };
-    queue.Reserve(objects.size());
-    for (Object* object : objects)
-        queue.Add(*object);
-    queue.PersistentManagerAwakeFromLoad(kAwakeLoadedFromDisk);
-}
+using loadedhierarchytest::BuildUnawake;
+using loadedhierarchytest::WakeAsLoaded;
 
 Korva::GameObject* BuildAwake(int count, bool chain)
 {

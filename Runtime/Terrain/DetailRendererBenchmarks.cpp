@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/EngineClassesTestSetup.h"
-#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/IntermediateRenderers.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Terrain/DetailRenderer.h"
+#include "Runtime/Terrain/TerrainBenchmarkCamera.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Tests/Framework/BenchmarkIsolation.h"
@@ -58,15 +58,7 @@ struct DetailBenchScene
         std::vector<int> counts(1024 * 1024, 3);
         db.SetLayer(0, 0, 1024, 1024, 0, counts.data());
 
-        Korva::GameObject* gameObject = Produce<Korva::GameObject>(kGameObjectClassID);
-        gameObject->Reset();
-        eye = Produce<Transform>(kTransformClassID);
-        eye->Reset();
-        gameObject->AddComponentInternal(eye);
-        camera = Produce<Camera>(kCameraClassID);
-        camera->Reset();
-        gameObject->AddComponentInternal(camera);
-        GetRenderManager().SetWindowRect(Rectf(0.0f, 0.0f, 1024.0f, 768.0f));
+        camera = MakeTerrainBenchmarkCamera(eye);
         // No detail shaders are registered here; the renderer says so once and draws the mesh
         // modes without a material, which costs the same to queue.
         SetLogEntryHandler([](LogType, const char*, va_list) { return false; });

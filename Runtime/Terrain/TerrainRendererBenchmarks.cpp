@@ -7,14 +7,13 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/EngineClassesTestSetup.h"
-#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/IntermediateRenderers.h"
-#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/SceneNode.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Terrain/QuadTreeNodeRenderer.h"
+#include "Runtime/Terrain/TerrainBenchmarkCamera.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainRenderer.h"
 #include "Tests/Framework/BenchmarkGLView.h"
@@ -67,17 +66,9 @@ struct TerrainBenchScene
                 heights[(size_t)z * kResolution + x] = Hills(x, z);
         map.SetHeights(0, 0, kResolution, kResolution, heights.data(), false);
 
-        Korva::GameObject* gameObject = Produce<Korva::GameObject>(kGameObjectClassID);
-        gameObject->Reset();
-        eye = Produce<Transform>(kTransformClassID);
-        eye->Reset();
-        gameObject->AddComponentInternal(eye);
-        camera = Produce<Camera>(kCameraClassID);
-        camera->Reset();
-        camera->SetFar(5000.0f);
-        gameObject->AddComponentInternal(camera);
         // The level of detail is chosen for a 1024 x 768 view; both sides draw into the shared 64 x 64 one.
-        GetRenderManager().SetWindowRect(Rectf(0.0f, 0.0f, 1024.0f, 768.0f));
+        camera = MakeTerrainBenchmarkCamera(eye);
+        camera->SetFar(5000.0f);
         renderer = new TerrainRenderer(PPtr<TerrainData>(data), Vector3f(0.0f, 0.0f, 0.0f), -1);
 
         // The baseline: every sample, two triangles a cell, one draw.

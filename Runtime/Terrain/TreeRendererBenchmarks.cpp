@@ -27,6 +27,7 @@
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/TintcraftLibrary.h"
+#include "Runtime/Terrain/TerrainBenchmarkCamera.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TreeRenderer.h"
 #include "Runtime/Terrain/TreeShaderTexts.h"
@@ -129,16 +130,8 @@ struct ForestBenchScene
             tree.color = tree.lightmapColor = ColorRGBA32(255, 255, 255, 255);
         }
 
-        Korva::GameObject* gameObject = Produce<Korva::GameObject>(kGameObjectClassID);
-        gameObject->Reset();
-        eye = Produce<Transform>(kTransformClassID);
-        eye->Reset();
-        gameObject->AddComponentInternal(eye);
-        camera = Produce<Camera>(kCameraClassID);
-        camera->Reset();
+        camera = MakeTerrainBenchmarkCamera(eye);
         camera->SetFar(2000.0f);
-        gameObject->AddComponentInternal(camera);
-        GetRenderManager().SetWindowRect(Rectf(0.0f, 0.0f, 1024.0f, 768.0f));
         renderer = new TreeRenderer(database, Vector3f(0.0f, 0.0f, 0.0f), -1);
         ready = renderer->GetDatabase() != nullptr && renderer->GetBillboardMaterial() != nullptr;
     }

@@ -163,7 +163,9 @@ void ReportWaits(benchmark::State& state, StreamPipe& pipe)
     state.counters["writerWaits"] = statistics.writerWaits / messages;
 }
 
-void BM_ThreadedStreamBufferBlocks(benchmark::State& state)
+// The source as one message an iteration, sent by Send through a pipe of the run's own.
+template<void (StreamPipe::*Send)(const std::vector<uint64_t>&)>
+void TimeMessagesThroughPipe(benchmark::State& state)
 {
     const std::vector<uint64_t>& source = SourceValues();
     StreamPipe pipe;
@@ -174,28 +176,15 @@ void BM_ThreadedStreamBufferBlocks(benchmark::State& state)
             state.SkipWithError("the reader could not follow the stream");
             break;
         }
-        pipe.SendBlock(source);
+        (pipe.*Send)(source);
     }
     ReportBytes(state, source, pipe.GetDestination(), pipe.Failed());
     ReportWaits(state, pipe);
 }
 
-void BM_ThreadedStreamBufferValues(benchmark::State& state)
-{
-    const std::vector<uint64_t>& source = SourceValues();
-    StreamPipe pipe;
-    for (auto _ : state)
-    {
-        if (pipe.Failed())
-        {
-            state.SkipWithError("the reader could not follow the stream");
-            break;
-        }
-        pipe.SendValues(source);
-    }
-    ReportBytes(state, source, pipe.GetDestination(), pipe.Failed());
-    ReportWaits(state, pipe);
-}
+void BM_ThreadedStreamBufferBlocks(benchmark::State& state) { TimeMessagesThroughPipe<&StreamPipe::SendBlock>(state); }
+
+void BM_ThreadedStreamBufferValues(benchmark::State& state) { TimeMessagesThroughPipe<&StreamPipe::SendValues>(state); }
 
 void BM_MemcpyStreamBaseline(benchmark::State& state)
 {

@@ -14,7 +14,7 @@
 #include "Runtime/Animation/AnimatorControllerTestAccess.h"
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/AvatarBuilder.h"
-#include "Runtime/Animation/HumanTrait.h"
+#include "Runtime/Animation/HumanDescriptionTestUtility.h"
 #include "Runtime/Animation/AvatarConstantTestUtility.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/Graphics/Transform.h"
@@ -113,32 +113,10 @@ protected:
     {
         const humantest::Humanoid reference;
         HumanDescription description;
-        std::vector<Transform*> nodes;
-        for (int32_t n = 0; n < reference.NodeCount(); ++n)
-        {
-            Korva::GameObject& gameObject = CreateGameObject(n == 0 ? "Hero" : reference.m_Names[(size_t)n].c_str(), "Transform", nullptr);
-            Transform* transform = gameObject.GetComponentT<Transform>();
-            const int32_t parent = reference.m_Skeleton->m_Node[n].m_ParentId;
-            if (parent != -1)
-                transform->SetParent(nodes[(size_t)parent], 0);
-            const math::float4 p = reference.m_GlobalRest->m_X[n].t;
-            transform->SetPosition(Vector3f(p.x, p.y, p.z));
-            nodes.push_back(transform);
-            SkeletonBone bone;
-            bone.m_Name = transform->GetName();
-            bone.m_Position = transform->GetLocalPosition();
-            bone.m_Rotation = transform->GetLocalRotation();
-            bone.m_Scale = transform->GetLocalScale();
-            description.m_Skeleton.push_back(bone);
-        }
+        const std::vector<Transform*> nodes = humandescriptiontest::MakeRestPoseNodes(
+            reference, "Hero", description, [](const char* name) { return CreateGameObject(name, "Transform", nullptr).GetComponentT<Transform>(); });
         m_Humanoid = nodes[0]->GetGameObjectPtr();
-        for (int32_t bone = 0; bone < HumanTrait::Body::GetBoneCount(); ++bone)
-            if (reference.Node(bone) != -1)
-            {
-                HumanBone mapped(HumanTrait::Body::GetBoneName(bone));
-                mapped.m_BoneName = reference.m_Names[(size_t)reference.Node(bone)].c_str();
-                description.m_Human.push_back(mapped);
-            }
+        humandescriptiontest::AppendHumanBones(description, reference, false);
         Avatar* avatar = Produce<Avatar>(kAvatarClassID, m_Made);
         avatar->SetName("Hero");
         EXPECT_EQ("", std::string(AvatarBuilder::BuildAvatar(*avatar, *m_Humanoid, description, AvatarBuilder::Options { AvatarBuilder::kHumanoid, false, true }).c_str()));

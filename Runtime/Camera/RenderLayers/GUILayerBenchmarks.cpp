@@ -12,8 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/BaseClasses/ClassRegistration.h"
-#include "Runtime/BaseClasses/EngineClassesTestSetup.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraSpaceEffect.h"
@@ -28,8 +26,8 @@
 #include "Runtime/GfxDevice/opengl/OpenGLIncludes.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/Transform.h"
+#include "Runtime/IMGUI/GUIBenchmarkEngine.h"
 #include "Runtime/IMGUI/GUIResourcesTestSupport.h"
-#include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
@@ -72,16 +70,6 @@ Texture2D* MakeTexture(uint8_t shade)
     return texture;
 }
 
-// The plain GL baseline's program: the texture times the vertex colour doubled.
-GLuint MakeBaselineProgram()
-{
-    const char* vertex = "varying vec4 tint; varying vec2 uv;\n"
-                         "void main() { gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex; tint = gl_Color; uv = gl_MultiTexCoord0.xy; }\n";
-    const char* fragment = "uniform sampler2D tex; varying vec4 tint; varying vec2 uv;\n"
-                           "void main() { gl_FragColor = 2.0 * tint * texture2D(tex, uv); }\n";
-    return BenchmarkGL::MakeProgram(vertex, fragment);
-}
-
 struct GUILayerBenchScene
 {
     bool ready = false;
@@ -99,13 +87,8 @@ struct GUILayerBenchScene
 
     GUILayerBenchScene()
     {
-        if (!BenchmarkGL::StartDevice())
+        if (!StartGUIBenchmarkEngine())
             return;
-        if (Object::ClassIDToRTTI(kGUILayerClassID) == nullptr || GUILayer::ms_GUIElements == nullptr)
-            StartEngineClasses();
-        if (GetPersistentManagerPtr() == nullptr)
-            InitPathNamePersistentManager();
-        Tintcraft::InitTintcraft();
         char folder[] = "/tmp/KorvaGUILayerBench_XXXXXX";
         if (mkdtemp(folder) == nullptr || rmdir(folder) != 0 || !resources.LoadInto(folder, false))
             return;
@@ -187,7 +170,8 @@ struct GUILayerBenchScene
             }
             baseline.push_back(quads);
         }
-        baselineProgram = MakeBaselineProgram();
+        // The GUI texture shader doubles the vertex colour.
+        baselineProgram = BenchmarkGL::MakeTintedTextureProgram(true);
         // The GUI shader is read by now; the folder need not outlive the run.
         ready = baselineProgram != 0 && GetGUI2DShader() != nullptr;
         DeleteFileOrDirectory(folder);
@@ -228,21 +212,10 @@ void GUILayerFrame_200Textures50Texts_PlainGL(benchmark::State& state)
         return;
     }
     BenchmarkGL::UseView();
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0.0, kViewSize, 0.0, kViewSize, -1.0, 100.0);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glUseProgram(scene.baselineProgram);
+    BenchmarkGL::UseBlendedScreenState(scene.baselineProgram, 0.0, kViewSize, 0.0, kViewSize);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_COLOR_ARRAY);
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    BenchmarkGL::SetTintedTextureArrays(true);
     glActiveTexture(GL_TEXTURE0);
     for (auto _ : state)
     {
@@ -257,9 +230,7 @@ void GUILayerFrame_200Textures50Texts_PlainGL(benchmark::State& state)
         }
         glFinish();
     }
-    glDisableClientState(GL_VERTEX_ARRAY);
-    glDisableClientState(GL_COLOR_ARRAY);
-    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    BenchmarkGL::SetTintedTextureArrays(false);
     glUseProgram(0);
     state.SetItemsProcessed(state.iterations() * (kTextureElements + kTextElements));
     GetGfxDevice().InvalidateState();

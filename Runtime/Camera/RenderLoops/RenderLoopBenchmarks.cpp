@@ -12,49 +12,22 @@
 #include <random>
 #include <vector>
 
-#include "Runtime/BaseClasses/ClassRegistration.h"
-#include "Runtime/BaseClasses/EngineClassesTestSetup.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/DiscardingDeviceBenchmarkWorld.h"
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
 #include "Runtime/Filters/BaseRenderer.h"
 #include "Runtime/Filters/ObjectRenderSetup.h"
-#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Transform.h"
-#include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
-#include "Runtime/Shaders/TintcraftLibrary.h"
 #include "Tests/Framework/DiscardingGfxDevice.h"
 
 namespace
 {
 const int kNodeCount = 10000;
 const int kMaterialCount = 8;
-
-class BenchRenderer : public BaseRenderer
-{
-public:
-    // No batch function draws this type, so the mesh renderer's never sees these.
-    BenchRenderer() : BaseRenderer(kRendererUnknown) {}
-    void Render(int, const ChannelAssigns&) override {}
-    void UpdateTransformInfo() override {}
-    int GetLayer() const override { return 0; }
-    int GetMaterialCount() const override { return (int)materials.size(); }
-    PPtr<Korva::Material> GetMaterial(int index) const override { return materials[(size_t)index]; }
-
-    std::vector<PPtr<Korva::Material> > materials;
-};
-
-Shader* MakeShader(const char* text)
-{
-    Shader* shader = KORVA_NEW_AS_ROOT_NO_POP(Shader, MemLabelId(kMemBaseObjectId))(MemLabelId(kMemBaseObjectId), kCreateOnMainThread);
-    Object::AllocateAndAssignInstanceID(shader);
-    pop_allocation_root();
-    shader->SetScript(KorvaStr(text));
-    return shader;
-}
 
 // Nodes in a 200-unit box in front of a camera at the origin looking down +z.
 struct LoopWorld
@@ -64,23 +37,15 @@ struct LoopWorld
     // The visible nodes of every frame. A run culls into a CullResults of its own: culling
     // results are temporary memory, which must not outlive the run that made it.
     dynamic_array<VisibleNode> nodes { kMemRenderer };
-    std::vector<std::unique_ptr<BenchRenderer> > renderers;
+    std::vector<std::unique_ptr<MaterialListRenderer> > renderers;
     bool ready = false;
 
     LoopWorld()
     {
-        gGraphicsCaps.hasFixedFunction = true;
-        SetGfxDevice(&device);
-        if (Object::ClassIDToRTTI(kGameObjectClassID) == nullptr || Object::ClassIDToRTTI(kCameraClassID) == nullptr)
-        {
-            StartEngineClasses();
-        }
-        if (GetPersistentManagerPtr() == nullptr)
-            InitPathNamePersistentManager();
-        Tintcraft::InitTintcraft();
+        StartEngineOnDiscardingDevice(device);
 
-        Shader* opaque = MakeShader("Shader \"Bench/Opaque\" { SubShader { Pass { Tags { \"LightMode\" = \"ForwardBase\" } Color (1, 0, 0, 1) } } }");
-        Shader* transparent = MakeShader("Shader \"Bench/Transparent\" { SubShader { Tags { \"Queue\" = \"Transparent\" } Pass { ZWrite Off Blend SrcAlpha OneMinusSrcAlpha Color (0, 1, 0, 0.5) } } }");
+        Shader* opaque = MakeBenchmarkShader("Shader \"Bench/Opaque\" { SubShader { Pass { Tags { \"LightMode\" = \"ForwardBase\" } Color (1, 0, 0, 1) } } }");
+        Shader* transparent = MakeBenchmarkShader("Shader \"Bench/Transparent\" { SubShader { Tags { \"Queue\" = \"Transparent\" } Pass { ZWrite Off Blend SrcAlpha OneMinusSrcAlpha Color (0, 1, 0, 0.5) } } }");
         if (!opaque->IsSupported() || !transparent->IsSupported())
             return;
         std::vector<Korva::Material*> materials;
@@ -105,8 +70,8 @@ struct LoopWorld
         nodes.reserve(kNodeCount);
         for (int i = 0; i < kNodeCount; ++i)
         {
-            renderers.push_back(std::make_unique<BenchRenderer>());
-            BenchRenderer& renderer = *renderers.back();
+            renderers.push_back(std::make_unique<MaterialListRenderer>());
+            MaterialListRenderer& renderer = *renderers.back();
             const int count = slots(random);
             for (int s = 0; s < count; ++s)
                 renderer.materials.push_back(PPtr<Korva::Material>(materials[(size_t)pick(random)]));
@@ -133,12 +98,8 @@ LoopWorld& World()
 void RenderLoop_ForwardFrame(benchmark::State& state)
 {
     LoopWorld& world = World();
-    if (!world.ready)
-    {
-        state.SkipWithError("the benchmark shaders do not parse");
+    if (!UseReadyWorld(state, world))
         return;
-    }
-    SetGfxDevice(&world.device);
     CullResults cull;
     cull.nodes.assign(world.nodes.begin(), world.nodes.end());
     RenderLoop& loop = *world.camera->GetRenderLoop();
@@ -166,12 +127,8 @@ BENCHMARK(RenderLoop_ForwardFrame)->Unit(benchmark::kMillisecond);
 void RenderLoop_PlainLoopBaseline(benchmark::State& state)
 {
     LoopWorld& world = World();
-    if (!world.ready)
-    {
-        state.SkipWithError("the benchmark shaders do not parse");
+    if (!UseReadyWorld(state, world))
         return;
-    }
-    SetGfxDevice(&world.device);
     for (auto _ : state)
     {
         for (const VisibleNode& node : world.nodes)

@@ -44,6 +44,28 @@ float Distance(const float* a, const float* b)
     return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
+// Every ground polygon of the mesh, tile by tile, in the order the graphs number them: onPoly(tile,
+// polygon) for the polygon, then onLink(link, a, b) for each of its links, a and b the ends of the
+// polygon's edge the link crosses.
+template<class OnPoly, class OnLink>
+void ForEachPolygonLink(const dtNavMesh& mesh, OnPoly onPoly, OnLink onLink)
+{
+    for (int t = 0; t < mesh.getMaxTiles(); ++t)
+    {
+        const dtMeshTile* tile = mesh.getTile(t);
+        for (int p = 0; tile->header != nullptr && p < tile->header->polyCount; ++p)
+        {
+            onPoly(tile, p);
+            const dtPoly& poly = tile->polys[p];
+            for (uint32_t l = poly.firstLink; l != kDtNullLink; l = tile->links[l].next)
+            {
+                const dtLink& link = tile->links[l];
+                onLink(link, &tile->verts[poly.verts[link.edge] * 3], &tile->verts[poly.verts[(link.edge + 1) % poly.vertCount] * 3]);
+            }
+        }
+    }
+}
+
 // The mesh's ground polygons numbered densely, each with its neighbours and the midpoint of the
 // edge that leads to each.
 struct PlainGraph
@@ -70,55 +92,104 @@ struct PlainGraph
             if (mesh.getTile(t)->header != nullptr)
                 count += mesh.getTile(t)->header->polyCount;
         }
-        for (int t = 0; t < mesh.getMaxTiles(); ++t)
-        {
-            const dtMeshTile* tile = mesh.getTile(t);
-            for (int p = 0; tile->header != nullptr && p < tile->header->polyCount; ++p)
-            {
+        ForEachPolygonLink(
+            mesh,
+            [&](const dtMeshTile* tile, int p) {
                 firstEdge.push_back((int)edges.size());
                 refs.push_back(mesh.getPolyRefBase(tile) | (dtPolyRef)p);
-                const dtPoly& poly = tile->polys[p];
-                for (uint32_t l = poly.firstLink; l != kDtNullLink; l = tile->links[l].next)
-                {
-                    const dtLink& link = tile->links[l];
-                    const float* a = &tile->verts[poly.verts[link.edge] * 3];
-                    const float* b = &tile->verts[poly.verts[(link.edge + 1) % poly.vertCount] * 3];
-                    Edge edge = { Index(mesh, link.ref), { (a[0] + b[0]) * 0.5f, (a[1] + b[1]) * 0.5f, (a[2] + b[2]) * 0.5f } };
-                    edges.push_back(edge);
-                }
-            }
-        }
+            },
+            [&](const dtLink& link, const float* a, const float* b) {
+                Edge edge = { Index(mesh, link.ref), { (a[0] + b[0]) * 0.5f, (a[1] + b[1]) * 0.5f, (a[2] + b[2]) * 0.5f } };
+                edges.push_back(edge);
+            });
         firstEdge.push_back((int)edges.size());
     }
 };
 
-// The textbook search; stamps tell which entries belong to the current search.
-class PlainAStar
+// What both textbook searches keep: a node's cost, parent and point, stamps that tell which
+// entries belong to the current search, and the open list, a binary heap with lazy deletion.
+class TextbookSearchNodes
 {
 public:
-    explicit PlainAStar(const PlainGraph& graph)
-        : m_Graph(graph), m_Cost((size_t)graph.Count()), m_Parent((size_t)graph.Count()), m_Position((size_t)graph.Count() * 3), m_Seen((size_t)graph.Count(), 0),
-          m_Closed((size_t)graph.Count(), 0)
+    // Nodes closed over all searches.
+    long pops = 0;
+
+protected:
+    explicit TextbookSearchNodes(int count)
+        : m_Cost((size_t)count), m_Parent((size_t)count), m_Position((size_t)count * 3), m_Seen((size_t)count, 0), m_Closed((size_t)count, 0)
     {
     }
+
+    void Begin()
+    {
+        ++m_Stamp;
+        m_Heap.clear();
+    }
+
+    void Open(int node, int parent, float cost, float heuristic)
+    {
+        m_Cost[(size_t)node] = cost;
+        m_Parent[(size_t)node] = parent;
+        m_Heap.emplace_back(cost + heuristic, node);
+        std::push_heap(m_Heap.begin(), m_Heap.end(), std::greater<std::pair<float, int> >());
+    }
+
+    // Closes the node of the cheapest open entry, passing over entries whose node is closed and
+    // those stale(entry) says a cheaper way left behind; false once the goal is closed or the open
+    // list is empty.
+    template<class Stale>
+    bool CloseCheapest(int goal, Stale stale, int& current)
+    {
+        while (!m_Heap.empty())
+        {
+            std::pop_heap(m_Heap.begin(), m_Heap.end(), std::greater<std::pair<float, int> >());
+            const std::pair<float, int> entry = m_Heap.back();
+            m_Heap.pop_back();
+            current = entry.second;
+            if (stale(entry) || m_Closed[(size_t)current] == m_Stamp)
+                continue;
+            m_Closed[(size_t)current] = m_Stamp;
+            ++pops;
+            return current != goal;
+        }
+        return false;
+    }
+
+    // The goal's cost, or -1 when it is not reached, and the corridor from the start.
+    float Finish(int goal, std::vector<int>& corridor) const
+    {
+        corridor.clear();
+        if (m_Closed[(size_t)goal] != m_Stamp)
+            return -1.0f;
+        for (int n = goal; n >= 0; n = m_Parent[(size_t)n])
+            corridor.push_back(n);
+        std::reverse(corridor.begin(), corridor.end());
+        return m_Cost[(size_t)goal];
+    }
+
+    std::vector<float> m_Cost;
+    std::vector<int> m_Parent;
+    std::vector<float> m_Position;
+    std::vector<uint32_t> m_Seen;
+    std::vector<uint32_t> m_Closed;
+    std::vector<std::pair<float, int> > m_Heap;
+    uint32_t m_Stamp = 0;
+};
+
+// The textbook search.
+class PlainAStar : public TextbookSearchNodes
+{
+public:
+    explicit PlainAStar(const PlainGraph& graph) : TextbookSearchNodes(graph.Count()), m_Graph(graph) {}
 
     // The goal's cost, or -1 when it is not reached, and the corridor from the start.
     float Search(int start, int goal, const float* startPos, const float* goalPos, std::vector<int>& corridor)
     {
-        ++m_Stamp;
-        m_Heap.clear();
+        Begin();
         Enter(start, -1, 0.0f, startPos, 0.999f * Distance(startPos, goalPos));
-        while (!m_Heap.empty())
+        int current = -1;
+        while (CloseCheapest(goal, [](const std::pair<float, int>&) { return false; }, current))
         {
-            std::pop_heap(m_Heap.begin(), m_Heap.end(), std::greater<std::pair<float, int> >());
-            const int current = m_Heap.back().second;
-            m_Heap.pop_back();
-            if (m_Closed[(size_t)current] == m_Stamp)
-                continue;
-            m_Closed[(size_t)current] = m_Stamp;
-            ++pops;
-            if (current == goal)
-                break;
             const float* from = &m_Position[(size_t)current * 3];
             for (int e = m_Graph.firstEdge[(size_t)current]; e < m_Graph.firstEdge[(size_t)current + 1]; ++e)
             {
@@ -136,37 +207,18 @@ public:
                     Enter(edge.to, current, cost, edge.midpoint, heuristic);
             }
         }
-        corridor.clear();
-        if (m_Closed[(size_t)goal] != m_Stamp)
-            return -1.0f;
-        for (int n = goal; n >= 0; n = m_Parent[(size_t)n])
-            corridor.push_back(n);
-        std::reverse(corridor.begin(), corridor.end());
-        return m_Cost[(size_t)goal];
+        return Finish(goal, corridor);
     }
-
-    // Nodes closed over all searches.
-    long pops = 0;
 
 private:
     void Enter(int node, int parent, float cost, const float* position, float heuristic)
     {
         m_Seen[(size_t)node] = m_Stamp;
-        m_Cost[(size_t)node] = cost;
-        m_Parent[(size_t)node] = parent;
         std::copy(position, position + 3, &m_Position[(size_t)node * 3]);
-        m_Heap.emplace_back(cost + heuristic, node);
-        std::push_heap(m_Heap.begin(), m_Heap.end(), std::greater<std::pair<float, int> >());
+        Open(node, parent, cost, heuristic);
     }
 
     const PlainGraph& m_Graph;
-    std::vector<float> m_Cost;
-    std::vector<int> m_Parent;
-    std::vector<float> m_Position;
-    std::vector<uint32_t> m_Seen;
-    std::vector<uint32_t> m_Closed;
-    std::vector<std::pair<float, int> > m_Heap;
-    uint32_t m_Stamp = 0;
 };
 
 // The same polygons with the portal of each link, its two ends as the search takes them: the
@@ -186,72 +238,51 @@ struct PortalGraph
 
     PortalGraph(const dtNavMesh& mesh, const PlainGraph& numbering)
     {
-        for (int t = 0; t < mesh.getMaxTiles(); ++t)
-        {
-            const dtMeshTile* tile = mesh.getTile(t);
-            for (int p = 0; tile->header != nullptr && p < tile->header->polyCount; ++p)
-            {
-                firstEdge.push_back((int)edges.size());
-                const dtPoly& poly = tile->polys[p];
-                for (uint32_t l = poly.firstLink; l != kDtNullLink; l = tile->links[l].next)
+        ForEachPolygonLink(
+            mesh, [&](const dtMeshTile*, int) { firstEdge.push_back((int)edges.size()); },
+            [&](const dtLink& link, const float* a, const float* b) {
+                float from = 0.0f, to = 1.0f;
+                if (link.side != 0xff && !(link.bmin == 0 && link.bmax == 255))
                 {
-                    const dtLink& link = tile->links[l];
-                    const float* a = &tile->verts[poly.verts[link.edge] * 3];
-                    const float* b = &tile->verts[poly.verts[(link.edge + 1) % poly.vertCount] * 3];
-                    float from = 0.0f, to = 1.0f;
-                    if (link.side != 0xff && !(link.bmin == 0 && link.bmax == 255))
-                    {
-                        from = std::max(link.bmin / 255.0f, 0.0f);
-                        to = std::min(link.bmax / 255.0f, 1.0f);
-                    }
-                    Edge edge;
-                    edge.to = numbering.Index(mesh, link.ref);
-                    for (int k = 0; k < 3; ++k)
-                    {
-                        edge.left[k] = a[k] + (b[k] - a[k]) * from;
-                        edge.right[k] = a[k] + (b[k] - a[k]) * to;
-                    }
-                    edges.push_back(edge);
+                    from = std::max(link.bmin / 255.0f, 0.0f);
+                    to = std::min(link.bmax / 255.0f, 1.0f);
                 }
-            }
-        }
+                Edge edge;
+                edge.to = numbering.Index(mesh, link.ref);
+                for (int k = 0; k < 3; ++k)
+                {
+                    edge.left[k] = a[k] + (b[k] - a[k]) * from;
+                    edge.right[k] = a[k] + (b[k] - a[k]) * to;
+                }
+                edges.push_back(edge);
+            });
         firstEdge.push_back((int)edges.size());
     }
 };
 
 // The textbook search over the points ours gives its nodes: a polygon's point is fixed when it is
 // first reached, as the point of the node reaching it projected onto the portal.
-class PortalAStar
+class PortalAStar : public TextbookSearchNodes
 {
 public:
     PortalAStar(const PortalGraph& graph, const dtNavMeshQuery& query, const std::vector<dtPolyRef>& refs)
-        : m_Graph(graph), m_Query(query), m_Refs(refs), m_Cost((size_t)graph.Count()), m_Parent((size_t)graph.Count()), m_Position((size_t)graph.Count() * 3),
-          m_Estimate((size_t)graph.Count()), m_Seen((size_t)graph.Count(), 0), m_Closed((size_t)graph.Count(), 0)
+        : TextbookSearchNodes(graph.Count()), m_Graph(graph), m_Query(query), m_Refs(refs), m_Estimate((size_t)graph.Count())
     {
     }
 
     // The goal's cost, or -1 when it is not reached, and the corridor from the start.
     float Search(int start, int goal, const float* startPos, const float* goalPos, std::vector<int>& corridor)
     {
-        ++m_Stamp;
-        m_Heap.clear();
+        Begin();
         m_Seen[(size_t)start] = m_Stamp;
         std::copy(startPos, startPos + 3, &m_Position[(size_t)start * 3]);
         m_Estimate[(size_t)start] = Estimate(start, goalPos);
-        Enter(start, -1, 0.0f, m_Estimate[(size_t)start]);
-        while (!m_Heap.empty())
+        Open(start, -1, 0.0f, m_Estimate[(size_t)start]);
+        // An entry's figure is its node's cost and estimate until a cheaper way to the node is found.
+        const auto stale = [this](const std::pair<float, int>& entry) { return entry.first != m_Cost[(size_t)entry.second] + m_Estimate[(size_t)entry.second]; };
+        int current = -1;
+        while (CloseCheapest(goal, stale, current))
         {
-            std::pop_heap(m_Heap.begin(), m_Heap.end(), std::greater<std::pair<float, int> >());
-            const std::pair<float, int> entry = m_Heap.back();
-            const int current = entry.second;
-            m_Heap.pop_back();
-            // An entry left behind by a cheaper way to its node, or its node closed already.
-            if (entry.first != m_Cost[(size_t)current] + m_Estimate[(size_t)current] || m_Closed[(size_t)current] == m_Stamp)
-                continue;
-            m_Closed[(size_t)current] = m_Stamp;
-            ++pops;
-            if (current == goal)
-                break;
             const float* from = &m_Position[(size_t)current * 3];
             for (int e = m_Graph.firstEdge[(size_t)current]; e < m_Graph.firstEdge[(size_t)current + 1]; ++e)
             {
@@ -276,21 +307,12 @@ public:
                 if (first || cost < m_Cost[(size_t)edge.to])
                 {
                     m_Closed[(size_t)edge.to] = 0;
-                    Enter(edge.to, current, cost, heuristic);
+                    Open(edge.to, current, cost, heuristic);
                 }
             }
         }
-        corridor.clear();
-        if (m_Closed[(size_t)goal] != m_Stamp)
-            return -1.0f;
-        for (int n = goal; n >= 0; n = m_Parent[(size_t)n])
-            corridor.push_back(n);
-        std::reverse(corridor.begin(), corridor.end());
-        return m_Cost[(size_t)goal];
+        return Finish(goal, corridor);
     }
-
-    // Nodes closed over all searches.
-    long pops = 0;
 
 private:
     // 0.999 of the distance from the goal to the polygon's point nearest it.
@@ -323,25 +345,10 @@ private:
             to[k] = edge.left[k] + portal[k] * t;
     }
 
-    void Enter(int node, int parent, float cost, float heuristic)
-    {
-        m_Cost[(size_t)node] = cost;
-        m_Parent[(size_t)node] = parent;
-        m_Heap.emplace_back(cost + heuristic, node);
-        std::push_heap(m_Heap.begin(), m_Heap.end(), std::greater<std::pair<float, int> >());
-    }
-
     const PortalGraph& m_Graph;
     const dtNavMeshQuery& m_Query;
     const std::vector<dtPolyRef>& m_Refs;
-    std::vector<float> m_Cost;
-    std::vector<int> m_Parent;
-    std::vector<float> m_Position;
     std::vector<float> m_Estimate;
-    std::vector<uint32_t> m_Seen;
-    std::vector<uint32_t> m_Closed;
-    std::vector<std::pair<float, int> > m_Heap;
-    uint32_t m_Stamp = 0;
 };
 
 struct PathPair
@@ -514,65 +521,69 @@ bool SearchesAgree()
     return agreed == 1;
 }
 
-void BM_NavMeshWholePath(benchmark::State& state)
+// The bench once the searches agree, else null with the run skipped.
+PathBench* AgreedBench(benchmark::State& state)
 {
-    if (!SearchesAgree())
-    {
-        state.SkipWithError("the paths do not agree with the plain search's");
-        return;
-    }
-    PathBench& bench = Bench();
+    if (SearchesAgree())
+        return &Bench();
+    state.SkipWithError("the paths do not agree with the plain search's");
+    return nullptr;
+}
+
+// Paths per second, and what a path cost the search, from the check.
+void ReportPerPath(benchmark::State& state, double closedPerPath, double costPerStraightLength)
+{
+    state.SetItemsProcessed(state.iterations() * kPairCount);
+    state.counters["closed_per_path"] = closedPerPath;
+    state.counters["cost_per_straight_length"] = costPerStraightLength;
+}
+
+// A textbook search's corridors to every goal, without corners.
+template<class Search>
+void TimeTextbookSearch(benchmark::State& state, const PathBench& bench, Search& search)
+{
+    std::vector<int> corridor;
     for (auto _ : state)
     {
         for (const PathPair& pair : bench.pairs)
+            benchmark::DoNotOptimize(search.Search(pair.startIndex, pair.goalIndex, pair.start, pair.goal, corridor));
+    }
+}
+
+void BM_NavMeshWholePath(benchmark::State& state)
+{
+    PathBench* bench = AgreedBench(state);
+    if (bench == nullptr)
+        return;
+    for (auto _ : state)
+    {
+        for (const PathPair& pair : bench->pairs)
         {
             float length;
-            benchmark::DoNotOptimize(bench.Ours(pair, length));
+            benchmark::DoNotOptimize(bench->Ours(pair, length));
         }
     }
-    state.SetItemsProcessed(state.iterations() * kPairCount);
-    state.counters["closed_per_path"] = Expanded().ours;
-    state.counters["cost_per_straight_length"] = Expanded().oursCostRatio;
+    ReportPerPath(state, Expanded().ours, Expanded().oursCostRatio);
 }
 
 void BM_NavMeshWholePathPlainAStarBaseline(benchmark::State& state)
 {
-    if (!SearchesAgree())
-    {
-        state.SkipWithError("the paths do not agree with the plain search's");
+    PathBench* bench = AgreedBench(state);
+    if (bench == nullptr)
         return;
-    }
-    PathBench& bench = Bench();
-    PlainAStar plain(bench.graph);
-    std::vector<int> corridor;
-    for (auto _ : state)
-    {
-        for (const PathPair& pair : bench.pairs)
-            benchmark::DoNotOptimize(plain.Search(pair.startIndex, pair.goalIndex, pair.start, pair.goal, corridor));
-    }
-    state.SetItemsProcessed(state.iterations() * kPairCount);
-    state.counters["closed_per_path"] = Expanded().plain;
-    state.counters["cost_per_straight_length"] = Expanded().plainCostRatio;
+    PlainAStar plain(bench->graph);
+    TimeTextbookSearch(state, *bench, plain);
+    ReportPerPath(state, Expanded().plain, Expanded().plainCostRatio);
 }
 
 void BM_NavMeshWholePathSameGraphAStarBaseline(benchmark::State& state)
 {
-    if (!SearchesAgree())
-    {
-        state.SkipWithError("the paths do not agree with the plain search's");
+    PathBench* bench = AgreedBench(state);
+    if (bench == nullptr)
         return;
-    }
-    PathBench& bench = Bench();
-    PortalAStar portal(bench.portalGraph, *bench.query, bench.graph.refs);
-    std::vector<int> corridor;
-    for (auto _ : state)
-    {
-        for (const PathPair& pair : bench.pairs)
-            benchmark::DoNotOptimize(portal.Search(pair.startIndex, pair.goalIndex, pair.start, pair.goal, corridor));
-    }
-    state.SetItemsProcessed(state.iterations() * kPairCount);
-    state.counters["closed_per_path"] = Expanded().portal;
-    state.counters["cost_per_straight_length"] = Expanded().portalCostRatio;
+    PortalAStar portal(bench->portalGraph, *bench->query, bench->graph.refs);
+    TimeTextbookSearch(state, *bench, portal);
+    ReportPerPath(state, Expanded().portal, Expanded().portalCostRatio);
 }
 }
 
