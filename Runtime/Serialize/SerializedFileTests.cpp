@@ -164,6 +164,15 @@ protected:
         builder.AddExternal("library/other.assets", guid, 3);
     }
 
+    // A file of one plain asset with its default values, stored at the path ID as the class.
+    bool BuildOneValue(int64_t pathID, int classID, const char* className, MemoryDataFile& data)
+    {
+        DataFileBuilder builder;
+        PlainAsset value(kMemBaseObject, kCreateWithoutLock);
+        builder.AddValue(pathID, classID, className, value);
+        return builder.Build(data.bytes);
+    }
+
     // The standard file written with these options into data.
     bool BuildStandardData(const DataFileOptions& options, bool withSample, ReadObjects& made, MemoryDataFile& data, DataFileLayout* layout = nullptr)
     {
@@ -526,11 +535,8 @@ TEST_F(SerializedFileTest, OldFormatWithoutTypeTreesFailsTheVersionCheck)
 
 TEST_F(SerializedFileTest, RenumberedClassIDIsReadAsItsNewID)
 {
-    PlainAsset value(kMemBaseObject, kCreateWithoutLock);
-    DataFileBuilder builder;
-    builder.AddValue(3, 1012, "PlainAsset", value);
     MemoryDataFile data;
-    ASSERT_TRUE(builder.Build(data.bytes));
+    ASSERT_TRUE(BuildOneValue(3, 1012, "PlainAsset", data));
     SerializedFile file;
     ASSERT_TRUE(data.Open(file));
     EXPECT_EQ(1011, file.GetClassID(3));
@@ -567,11 +573,8 @@ TEST_F(SerializedFileTest, RemovedOrUnknownObjectLeavesTheOutputsUntouched)
 
 TEST_F(SerializedFileTest, DestroyingAnUnknownIDAddsARemovedEntry)
 {
-    DataFileBuilder builder;
-    PlainAsset value(kMemBaseObject, kCreateWithoutLock);
-    builder.AddValue(2, PlainAsset::kClassID, "PlainAsset", value);
     MemoryDataFile data;
-    ASSERT_TRUE(builder.Build(data.bytes));
+    ASSERT_TRUE(BuildOneValue(2, PlainAsset::kClassID, "PlainAsset", data));
     SerializedFile file;
     ASSERT_TRUE(data.Open(file));
 
@@ -721,11 +724,8 @@ TEST_F(SerializedFileTest, TypeKeyWithoutStoredTreeIsReadOnTheFastPath)
 
 TEST_F(SerializedFileTest, UnknownClassIsReportedAndLeavesTheSlotEmpty)
 {
-    DataFileBuilder builder;
-    PlainAsset value(kMemBaseObject, kCreateWithoutLock);
-    builder.AddValue(1, 4000, "Nothing", value);
     MemoryDataFile data;
-    ASSERT_TRUE(builder.Build(data.bytes));
+    ASSERT_TRUE(BuildOneValue(1, 4000, "Nothing", data));
     SerializedFile file;
     ASSERT_TRUE(data.Open(file));
     std::vector<int32_t> ids;
@@ -740,11 +740,8 @@ TEST_F(SerializedFileTest, UnknownClassIsReportedAndLeavesTheSlotEmpty)
 
 TEST_F(SerializedFileTest, BuiltinResourceObjectsGetEveryHideFlag)
 {
-    DataFileBuilder builder;
-    PlainAsset value(kMemBaseObject, kCreateWithoutLock);
-    builder.AddValue(1, PlainAsset::kClassID, "PlainAsset", value);
     MemoryDataFile data;
-    ASSERT_TRUE(builder.Build(data.bytes));
+    ASSERT_TRUE(BuildOneValue(1, PlainAsset::kClassID, "PlainAsset", data));
     SerializedFile file;
     ASSERT_TRUE(data.Open(file, 0, kSerializedFileBuiltinResources));
     ReadObjects read;
