@@ -235,11 +235,12 @@ void GameObject::DropEntryOfComponentOwnedElsewhere(size_t index, const Componen
     m_Component.erase(m_Component.begin() + index);
 }
 
-Component* GameObject::QueryComponentImplementation(int classID)
+template<class MatchesClass>
+Component* GameObject::FindFirstComponent(MatchesClass matches)
 {
     for (size_t i = 0; i < m_Component.size();)
     {
-        if (!IsDerivedFrom(m_Component[i].first, classID))
+        if (!matches(m_Component[i].first))
         {
             ++i;
             continue;
@@ -252,21 +253,29 @@ Component* GameObject::QueryComponentImplementation(int classID)
     return nullptr;
 }
 
-Component* GameObject::QueryComponentExactTypeImplementation(int classID)
+template<class Visit>
+void GameObject::ForEachResolvedComponent(Visit visit)
 {
     for (size_t i = 0; i < m_Component.size();)
     {
-        if (m_Component[i].first != classID)
-        {
-            ++i;
-            continue;
-        }
         bool dropped;
         Component* component = ResolveComponentAtIndex(i, dropped);
-        if (!dropped)
-            return component;
+        if (dropped)
+            continue;
+        ++i;
+        if (component != nullptr)
+            visit(*component);
     }
-    return nullptr;
+}
+
+Component* GameObject::QueryComponentImplementation(int classID)
+{
+    return FindFirstComponent([classID](int storedClassID) { return IsDerivedFrom(storedClassID, classID); });
+}
+
+Component* GameObject::QueryComponentExactTypeImplementation(int classID)
+{
+    return FindFirstComponent([classID](int storedClassID) { return storedClassID == classID; });
 }
 
 int GameObject::CountDerivedComponents(int classID) const
@@ -317,22 +326,12 @@ Component* GameObject::FindConflictingComponentPtr(int classID)
     const ComponentClassSet& conflicting = FindConflictingComponents(classID);
     if (conflicting.empty())
         return nullptr;
-    for (size_t i = 0; i < m_Component.size();)
-    {
-        bool conflicts = false;
-        for (size_t c = 0; c < conflicting.size() && !conflicts; ++c)
-            conflicts = IsDerivedFrom(m_Component[i].first, conflicting[c]);
-        if (!conflicts)
-        {
-            ++i;
-            continue;
-        }
-        bool dropped;
-        Component* component = ResolveComponentAtIndex(i, dropped);
-        if (!dropped)
-            return component;
-    }
-    return nullptr;
+    return FindFirstComponent([&conflicting](int storedClassID) {
+        for (size_t c = 0; c < conflicting.size(); ++c)
+            if (IsDerivedFrom(storedClassID, conflicting[c]))
+                return true;
+        return false;
+    });
 }
 
 void GameObject::AddComponentInternal(Component* component)
@@ -569,16 +568,7 @@ void GameObject::SetTag(uint32_t tag)
 void GameObject::SetHideFlags(int flags)
 {
     Super::SetHideFlags(flags);
-    for (size_t i = 0; i < m_Component.size();)
-    {
-        bool dropped;
-        Component* component = ResolveComponentAtIndex(i, dropped);
-        if (dropped)
-            continue;
-        if (component != nullptr)
-            component->SetHideFlags(flags);
-        ++i;
-    }
+    ForEachResolvedComponent([flags](Component& component) { component.SetHideFlags(flags); });
 }
 
 // ---- activation ------------------------------------------------------------------------------
@@ -786,24 +776,16 @@ void GameObject::FinishActivationVisit(const ActivationVisit& visit, DeactivateO
 {
     if (visit.changed)
     {
-        // Components may add or remove components: the length is read again after each one.
-        for (size_t i = 0; i < m_Component.size();)
-        {
-            bool dropped;
-            Component* component = ResolveComponentAtIndex(i, dropped);
-            if (dropped)
-                continue;
-            ++i;
-            if (component == nullptr)
-                continue;
+        // Components may add or remove components.
+        ForEachResolvedComponent([&](Component& component) {
             if (visit.active)
             {
-                component->m_GameObject = this;
-                queue.Add(*component);
+                component.m_GameObject = this;
+                queue.Add(component);
             }
             else
-                component->Deactivate(operation);
-        }
+                component.Deactivate(operation);
+        });
         if (visit.active)
             UpdateActiveGONode();
         else
@@ -816,16 +798,7 @@ void GameObject::FinishActivationVisit(const ActivationVisit& visit, DeactivateO
 void GameObject::WillDestroyGameObject()
 {
     m_IsBeingDestroyed = true;
-    for (size_t i = 0; i < m_Component.size();)
-    {
-        bool dropped;
-        Component* component = ResolveComponentAtIndex(i, dropped);
-        if (dropped)
-            continue;
-        if (component != nullptr)
-            component->WillDestroyComponent();
-        ++i;
-    }
+    ForEachResolvedComponent([](Component& component) { component.WillDestroyComponent(); });
 }
 
 void GameObject::UpdateActiveGONode()
@@ -919,16 +892,7 @@ bool GameObject::WillHandleMessage(const MessageIdentifier& message)
 uint32_t GameObject::GetSupportedMessagesRecalculate()
 {
     uint32_t supported = 0;
-    for (size_t i = 0; i < m_Component.size();)
-    {
-        bool dropped;
-        Component* component = ResolveComponentAtIndex(i, dropped);
-        if (dropped)
-            continue;
-        if (component != nullptr)
-            supported |= (uint32_t)component->CalculateSupportedMessages();
-        ++i;
-    }
+    ForEachResolvedComponent([&supported](Component& component) { supported |= (uint32_t)component.CalculateSupportedMessages(); });
     return supported;
 }
 
@@ -941,16 +905,7 @@ void GameObject::SetSupportedMessagesDirty()
     m_SupportedMessages = GetSupportedMessagesRecalculate();
     if (m_SupportedMessages == oldMask)
         return;
-    for (size_t i = 0; i < m_Component.size();)
-    {
-        bool dropped;
-        Component* component = ResolveComponentAtIndex(i, dropped);
-        if (dropped)
-            continue;
-        if (component != nullptr)
-            component->SupportedMessagesDidChange((int)m_SupportedMessages);
-        ++i;
-    }
+    ForEachResolvedComponent([this](Component& component) { component.SupportedMessagesDidChange((int)m_SupportedMessages); });
 }
 
 MessageForwarder* GameObject::GetRegisteredForwarder(int classID)

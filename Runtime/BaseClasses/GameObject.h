@@ -224,6 +224,13 @@ private:
     // The component of an entry, resolved; an entry whose stored class ID is not the class of the
     // object it names is dropped with an error and answers null (index then names the next one).
     Component* ResolveComponentAtIndex(size_t index, bool& dropped);
+    // The first entry whose stored class ID matches, resolved (null where it names nothing).
+    template<class MatchesClass>
+    Component* FindFirstComponent(MatchesClass matches);
+    // Calls visit with each component the list resolves to; the length is read again after
+    // each, since resolving (loading) and visit may change the list.
+    template<class Visit>
+    void ForEachResolvedComponent(Visit visit);
     // Logs and removes the entry, whose component names another game object or none.
     void DropEntryOfComponentOwnedElsewhere(size_t index, const Component& component);
     void ActivateAwakeRecursivelyInternal(DeactivateOperation operation, AwakeFromLoadQueue& queue);

@@ -84,6 +84,24 @@ bool IsUsableInstanceID(int instanceID)
 }
 
 bool CompareInstanceID(const Object* a, const Object* b) { return a->GetInstanceID() < b->GetInstanceID(); }
+
+// Counts the live objects of the map derived from the class and, with an output, lists of each
+// the part of its entry that listed takes, in the map's order.
+template<class Listed, class TakeFromEntry>
+int ListDerivedObjects(const InstanceIdToObjectPtrHashMap& map, int classID, dynamic_array<Listed, alignof(Listed)>* output, TakeFromEntry listed)
+{
+    int count = 0;
+    for (InstanceIdToObjectPtrHashMap::const_iterator it = map.begin(); it != map.end(); ++it)
+    {
+        Object* object = it->second;
+        if (object == nullptr || !IsDerivedFrom(object->GetClassID(), classID))
+            continue;
+        ++count;
+        if (output != nullptr)
+            output->push_back(listed(*it));
+    }
+    return count;
+}
 }
 
 void LockObjectCreation()
@@ -347,16 +365,7 @@ int Object::FindObjectsOfType(int classID, dynamic_array<Object*, alignof(Object
     std::lock_guard<std::recursive_mutex> lock(gCreateObjectMutex);
     if (ms_IDToPointer == nullptr)
         return 0;
-    int count = 0;
-    for (InstanceIdToObjectPtrHashMap::const_iterator it = ms_IDToPointer->begin(); it != ms_IDToPointer->end(); ++it)
-    {
-        Object* object = it->second;
-        if (object == nullptr || !IsDerivedFrom(object->GetClassID(), classID))
-            continue;
-        ++count;
-        if (output != nullptr)
-            output->push_back(object);
-    }
+    const int count = ListDerivedObjects(*ms_IDToPointer, classID, output, [](const InstanceIdToObjectPtrHashMap::value_type& entry) { return entry.second; });
     if (output != nullptr && sorted && count > 0)
         std::sort(output->begin(), output->end(), CompareInstanceID);
     return count;
@@ -367,16 +376,7 @@ int Object::FindAllDerivedObjects(int classID, dynamic_array<int, alignof(int)>*
     std::lock_guard<std::recursive_mutex> lock(gCreateObjectMutex);
     if (ms_IDToPointer == nullptr)
         return 0;
-    int count = 0;
-    for (InstanceIdToObjectPtrHashMap::const_iterator it = ms_IDToPointer->begin(); it != ms_IDToPointer->end(); ++it)
-    {
-        Object* object = it->second;
-        if (object == nullptr || !IsDerivedFrom(object->GetClassID(), classID))
-            continue;
-        ++count;
-        if (output != nullptr)
-            output->push_back(it->first);
-    }
+    const int count = ListDerivedObjects(*ms_IDToPointer, classID, output, [](const InstanceIdToObjectPtrHashMap::value_type& entry) { return entry.first; });
     if (output != nullptr && sorted && count > 0)
         std::sort(output->begin(), output->end());
     return count;

@@ -137,7 +137,11 @@ inline void ExpectTree(const TypeTree& tree, const ExpectedNode& expected)
     ASSERT_EQ(tree.m_Children.size(), expected.children.size());
     size_t i = 0;
     for (TypeTree::const_iterator child = tree.m_Children.begin(); child != tree.m_Children.end(); ++child, ++i)
+    {
+        // Paths and the tolerant reader walk up through the fathers.
+        EXPECT_EQ(child->m_Father, &tree);
         ExpectTree(*child, expected.children[i]);
+    }
 }
 
 // Appends an int32 in the given byte order.

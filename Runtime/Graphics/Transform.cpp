@@ -119,6 +119,15 @@ void ZeroTranslation(Matrix4x4f& matrix)
     matrix[14] = 0.0f;
 }
 
+// The scale (and shear) a world matrix keeps once its world position and rotation are taken off.
+void ScaleLeftByWorldPose(const Vector3f& position, const Quaternionf& rotation, const Matrix4x4f& world, Matrix4x4f& scale)
+{
+    Matrix4x4f inverse;
+    inverse.SetTRInverse(position, rotation);
+    MultiplyMatrices3x4(inverse, world, scale);
+    ZeroTranslation(scale);
+}
+
 struct PathSearchDepthGuard
 {
     PathSearchDepthGuard() { ++s_PathSearchDepth; }
@@ -1420,10 +1429,7 @@ TransformType Transform::CalculateTransformMatrixDisableNonUniformScale(Matrix4x
         Vector3f position;
         Quaternionf rotation;
         GetPositionAndRotation(position, rotation);
-        Matrix4x4f inverse;
-        inverse.SetTRInverse(position, rotation);
-        MultiplyMatrices3x4(inverse, matrix, scaleMatrix);
-        ZeroTranslation(scaleMatrix);
+        ScaleLeftByWorldPose(position, rotation, matrix, scaleMatrix);
         matrix.SetTR(position, rotation);
         uniformScale = 1.0f;
     }
@@ -1441,10 +1447,7 @@ TransformType Transform::CalculateTransformMatrixScaleDelta(Matrix4x4f& scaleDel
         Vector3f position;
         Quaternionf rotation;
         GetPositionAndRotation(position, rotation);
-        Matrix4x4f inverse;
-        inverse.SetTRInverse(position, rotation);
-        MultiplyMatrices3x4(inverse, matrix, scaleDelta);
-        ZeroTranslation(scaleDelta);
+        ScaleLeftByWorldPose(position, rotation, matrix, scaleDelta);
     }
     else
         scaleDelta.SetIdentity();

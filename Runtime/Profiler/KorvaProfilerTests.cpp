@@ -8,10 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -39,6 +41,29 @@ std::string ReadFile(const std::string& path)
     text << file.rdbuf();
     return text.str();
 }
+
+// The test's thread and one it starts take turns by numbered steps; a wait gives up after ten
+// seconds, so a broken hand-over fails the test instead of hanging it.
+class StepHandOver
+{
+public:
+    bool WaitFor(int wanted)
+    {
+        std::unique_lock<std::mutex> lock(m_Mutex);
+        return m_Changed.wait_for(lock, std::chrono::seconds(10), [&] { return m_Step >= wanted; });
+    }
+    void AdvanceTo(int next)
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Step = next;
+        m_Changed.notify_all();
+    }
+
+private:
+    std::mutex m_Mutex;
+    std::condition_variable m_Changed;
+    int m_Step = 0;
+};
 
 int CountLines(const std::string& text)
 {
@@ -255,40 +280,29 @@ TEST_F(KorvaProfilerTest, AFrameIsLoggedAtTheEndOfTheSecondPassAfterIt)
 
 TEST_F(KorvaProfilerTest, RecorderOfAnotherThreadSavesItsOwnTree)
 {
-    std::mutex mutex;
-    std::condition_variable changed;
-    int step = 0;
-    auto waitFor = [&](int wanted) {
-        std::unique_lock<std::mutex> lock(mutex);
-        return changed.wait_for(lock, std::chrono::seconds(10), [&] { return step >= wanted; });
-    };
-    auto advanceTo = [&](int next) {
-        std::lock_guard<std::mutex> lock(mutex);
-        step = next;
-        changed.notify_all();
-    };
+    StepHandOver steps;
 
     std::thread worker([&] {
         KorvaProfilerPerThread::Initialize("Worker", false);
-        advanceTo(1);
-        if (waitFor(2))
+        steps.AdvanceTo(1);
+        if (steps.WaitFor(2))
         {
             profiler_begin(&gJob, nullptr);
             Sample(gRender, 0);
             profiler_end();
         }
-        advanceTo(3);
-        waitFor(4);
+        steps.AdvanceTo(3);
+        steps.WaitFor(4);
         KorvaProfilerPerThread::Cleanup();
     });
 
-    ASSERT_TRUE(waitFor(1));
+    ASSERT_TRUE(steps.WaitFor(1));
     EXPECT_EQ(2, m_Profiler->GetThreadCount());
     Pass([] { Sample(gUpdate, 10); });
-    advanceTo(2);
-    ASSERT_TRUE(waitFor(3));
+    steps.AdvanceTo(2);
+    ASSERT_TRUE(steps.WaitFor(3));
     Pass();
-    advanceTo(4);
+    steps.AdvanceTo(4);
     worker.join();
     EXPECT_EQ(1, m_Profiler->GetThreadCount());
 
@@ -303,24 +317,13 @@ TEST_F(KorvaProfilerTest, RecorderOfAnotherThreadSavesItsOwnTree)
 
 TEST_F(KorvaProfilerTest, SeparateThreadSavesIntoTheFrameItIsTold)
 {
-    std::mutex mutex;
-    std::condition_variable changed;
-    int step = 0;
+    StepHandOver steps;
     uint32_t frameValue = 0;
-    auto waitFor = [&](int wanted) {
-        std::unique_lock<std::mutex> lock(mutex);
-        return changed.wait_for(lock, std::chrono::seconds(10), [&] { return step >= wanted; });
-    };
-    auto advanceTo = [&](int next) {
-        std::lock_guard<std::mutex> lock(mutex);
-        step = next;
-        changed.notify_all();
-    };
 
     std::thread renderThread([&] {
         KorvaProfilerPerThread::Initialize("Render Thread", true);
-        advanceTo(1);
-        if (waitFor(2))
+        steps.AdvanceTo(1);
+        if (steps.WaitFor(2))
         {
             profiler_begin_frame_seperate_thread(kProfilerEnabled | kProfilerGame);
             profiler_set_active_seperate_thread(true);
@@ -328,26 +331,26 @@ TEST_F(KorvaProfilerTest, SeparateThreadSavesIntoTheFrameItIsTold)
             Sample(gRender, 0);
             profiler_set_active_seperate_thread(false);
         }
-        advanceTo(3);
-        if (waitFor(4))
+        steps.AdvanceTo(3);
+        if (steps.WaitFor(4))
             profiler_end_frame_seperate_thread((int)frameValue);
-        advanceTo(5);
-        waitFor(6);
+        steps.AdvanceTo(5);
+        steps.WaitFor(6);
         KorvaProfilerPerThread::Cleanup();
     });
 
-    ASSERT_TRUE(waitFor(1));
+    ASSERT_TRUE(steps.WaitFor(1));
     Pass([] { Sample(gUpdate, 10); });
-    advanceTo(2);
-    ASSERT_TRUE(waitFor(3));
+    steps.AdvanceTo(2);
+    ASSERT_TRUE(steps.WaitFor(3));
     Pass();
     frameValue = m_Profiler->GetEndFrameValue();
     ASSERT_NE(0u, frameValue & (uint32_t)kProfilerFrameKeptBit);
     // The main thread's frame end does not touch the separate thread's entry.
     EXPECT_EQ("<no data this frame>", std::string(m_Profiler->GetFrame(0)->m_ThreadData[1].m_ThreadName.c_str()));
-    advanceTo(4);
-    ASSERT_TRUE(waitFor(5));
-    advanceTo(6);
+    steps.AdvanceTo(4);
+    ASSERT_TRUE(steps.WaitFor(5));
+    steps.AdvanceTo(6);
     renderThread.join();
 
     const ProfilerFrameData::ThreadData& saved = m_Profiler->GetFrame(0)->m_ThreadData[1];

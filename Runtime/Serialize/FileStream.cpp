@@ -342,28 +342,61 @@ void CompressedFileStream::Finish()
     m_OutputBuffer = nullptr;
 }
 
-// ---- CompressedFileStreamMemory ----
+// ---- FileStreamInBlocks ----
 
-CompressedFileStreamMemory::CompressedFileStreamMemory(uint64_t sizeLimit)
-    : CompressedFileStream(sizeLimit)
-    , m_Blocks(nullptr)
-    , m_BlockCount(0)
-    , m_Finished(false)
+template<class Stream>
+FileStreamInBlocks<Stream>::~FileStreamInBlocks()
 {
-}
-
-CompressedFileStreamMemory::~CompressedFileStreamMemory()
-{
-    CompressedFileStream::Finish();
-    Mutex::AutoLock lock(m_Mutex);
-    m_Files.clear();
+    Mutex::AutoLock lock(this->m_Mutex);
+    this->m_Files.clear();
     FreeFileStreamBlocks(m_Blocks, m_BlockCount);
 }
 
-uint8_t** CompressedFileStreamMemory::GetBlocks()
+template<class Stream>
+uint8_t** FileStreamInBlocks<Stream>::GetBlocks()
 {
-    Mutex::AutoLock lock(m_Mutex);
+    Mutex::AutoLock lock(this->m_Mutex);
     return m_Blocks;
+}
+
+template<class Stream>
+void FileStreamInBlocks<Stream>::AddFile(const KorvaStr& name, uint64_t start, uint64_t end)
+{
+    this->AddCompleteFile(name, start, end, m_Blocks, this->GetProcessedBytes());
+}
+
+template<class Stream>
+bool FileStreamInBlocks<Stream>::LoadFiles(bool keepQuiet)
+{
+    return this->LoadFilesFromBlocks(GetBlocks(), this->GetProcessedBytes(), keepQuiet);
+}
+
+template<class Stream>
+bool FileStreamInBlocks<Stream>::FinishInBlocks()
+{
+    if (m_Finished)
+        return false;
+    m_Finished = true;
+    if (GetBlocks() != nullptr)
+        LoadFiles(false);
+    this->CheckCRCIfNeeded();
+    return true;
+}
+
+template class FileStreamInBlocks<FileStream>;
+template class FileStreamInBlocks<CompressedFileStream>;
+
+// ---- CompressedFileStreamMemory ----
+
+CompressedFileStreamMemory::CompressedFileStreamMemory(uint64_t sizeLimit)
+    : FileStreamInBlocks<CompressedFileStream>(sizeLimit)
+{
+}
+
+// The decoder goes before the blocks are freed.
+CompressedFileStreamMemory::~CompressedFileStreamMemory()
+{
+    CompressedFileStream::Finish();
 }
 
 bool CompressedFileStreamMemory::ProcessDecompressedData(size_t count)
@@ -376,25 +409,10 @@ bool CompressedFileStreamMemory::ProcessDecompressedData(size_t count)
     return true;
 }
 
-void CompressedFileStreamMemory::AddFile(const KorvaStr& name, uint64_t start, uint64_t end)
-{
-    AddCompleteFile(name, start, end, m_Blocks, GetProcessedBytes());
-}
-
-bool CompressedFileStreamMemory::LoadFiles(bool keepQuiet)
-{
-    return LoadFilesFromBlocks(GetBlocks(), GetProcessedBytes(), keepQuiet);
-}
-
 void CompressedFileStreamMemory::Finish()
 {
-    if (m_Finished)
-        return;
-    m_Finished = true;
-    if (GetBlocks() != nullptr)
-        LoadFiles(false);
-    CheckCRCIfNeeded();
-    CompressedFileStream::Finish();
+    if (FinishInBlocks())
+        CompressedFileStream::Finish();
 }
 
 // ---- UncompressedFileStream ----
@@ -402,23 +420,7 @@ void CompressedFileStreamMemory::Finish()
 UncompressedFileStream::UncompressedFileStream()
     : m_TotalSize(0)
     , m_ProcessedBytes(0)
-    , m_BlockCount(0)
-    , m_Blocks(nullptr)
-    , m_Finished(false)
 {
-}
-
-UncompressedFileStream::~UncompressedFileStream()
-{
-    Mutex::AutoLock lock(m_Mutex);
-    m_Files.clear();
-    FreeFileStreamBlocks(m_Blocks, m_BlockCount);
-}
-
-uint8_t** UncompressedFileStream::GetBlocks()
-{
-    Mutex::AutoLock lock(m_Mutex);
-    return m_Blocks;
 }
 
 void UncompressedFileStream::Feed(const uint8_t* data, size_t size)
@@ -443,24 +445,9 @@ void UncompressedFileStream::Feed(const uint8_t* data, size_t size)
     m_ProcessedBytes.store(processed + accepted, std::memory_order_release);
 }
 
-void UncompressedFileStream::AddFile(const KorvaStr& name, uint64_t start, uint64_t end)
-{
-    AddCompleteFile(name, start, end, m_Blocks, GetProcessedBytes());
-}
-
-bool UncompressedFileStream::LoadFiles(bool keepQuiet)
-{
-    return LoadFilesFromBlocks(GetBlocks(), GetProcessedBytes(), keepQuiet);
-}
-
 void UncompressedFileStream::Finish()
 {
-    if (m_Finished)
-        return;
-    m_Finished = true;
-    if (GetBlocks() != nullptr)
-        LoadFiles(false);
-    CheckCRCIfNeeded();
+    FinishInBlocks();
 }
 
 // ---- the decoder's allocation functions ----

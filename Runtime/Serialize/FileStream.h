@@ -83,6 +83,30 @@ protected:
     uint32_t m_ExpectedCRC;
 };
 
+// The memory variants of either kind of stream, which keep the payload in blocks: files are
+// listed and the directory read from the blocks; finishing reads the directory once more.
+template<class Stream>
+class FileStreamInBlocks : public Stream
+{
+public:
+    using Stream::Stream;
+    ~FileStreamInBlocks() override;
+
+    void AddFile(const KorvaStr& name, uint64_t start, uint64_t end) override;
+    bool LoadFiles(bool keepQuiet) override;
+    uint8_t** GetBlocks();
+
+protected:
+    // The first call reads the directory from the blocks and checks the CRC; false after that.
+    bool FinishInBlocks();
+
+    uint8_t** m_Blocks = nullptr;
+    size_t m_BlockCount = 0;
+    bool m_Finished = false;
+};
+
+extern template class FileStreamInBlocks<FileStream>;
+
 // The decompressed payload of a "KorvaWeb" stream, decoded in steps of at most 256 KiB.
 class CompressedFileStream : public FileStream
 {
@@ -111,50 +135,37 @@ protected:
     uint8_t* m_OutputBuffer;
 };
 
-class CompressedFileStreamMemory : public CompressedFileStream
+extern template class FileStreamInBlocks<CompressedFileStream>;
+
+class CompressedFileStreamMemory : public FileStreamInBlocks<CompressedFileStream>
 {
 public:
     explicit CompressedFileStreamMemory(uint64_t sizeLimit);
     ~CompressedFileStreamMemory() override;
 
-    void AddFile(const KorvaStr& name, uint64_t start, uint64_t end) override;
     void Finish() override;
     int GetType() const override { return kCompressedMemory; }
-    bool LoadFiles(bool keepQuiet) override;
-    uint8_t** GetBlocks();
 
 protected:
     bool ProcessDecompressedData(size_t count) override;
-
-private:
-    uint8_t** m_Blocks;
-    size_t m_BlockCount;
-    bool m_Finished;
 };
 
 // The stored payload of a "KorvaRaw" stream.
-class UncompressedFileStream : public FileStream
+class UncompressedFileStream : public FileStreamInBlocks<FileStream>
 {
 public:
     UncompressedFileStream();
-    ~UncompressedFileStream() override;
 
     void SetTotalSize(uint64_t size) { m_TotalSize = size; }
-    void AddFile(const KorvaStr& name, uint64_t start, uint64_t end) override;
     void Feed(const uint8_t* data, size_t size) override;
     void Finish() override;
     int GetType() const override { return kUncompressed; }
     uint64_t GetTotalSize() const override { return m_TotalSize; }
     uint64_t GetProcessedBytes() const override { return m_ProcessedBytes.load(std::memory_order_acquire); }
-    bool LoadFiles(bool keepQuiet) override;
-    uint8_t** GetBlocks();
 
 protected:
     uint64_t m_TotalSize;
     std::atomic<uint64_t> m_ProcessedBytes;
-    size_t m_BlockCount;
-    uint8_t** m_Blocks;
-    bool m_Finished;
 };
 
 // The allocation functions of the LZMA decoder: a request of exactly 8 MiB (a default

@@ -164,6 +164,23 @@ protected:
         builder.AddExternal("library/other.assets", guid, 3);
     }
 
+    // A file of one plain asset with its default values, stored at the path ID as the class.
+    bool BuildOneValue(int64_t pathID, int classID, const char* className, MemoryDataFile& data)
+    {
+        DataFileBuilder builder;
+        PlainAsset value(kMemBaseObject, kCreateWithoutLock);
+        builder.AddValue(pathID, classID, className, value);
+        return builder.Build(data.bytes);
+    }
+
+    // The standard file written with these options into data.
+    bool BuildStandardData(const DataFileOptions& options, bool withSample, ReadObjects& made, MemoryDataFile& data, DataFileLayout* layout = nullptr)
+    {
+        DataFileBuilder builder(options);
+        BuildStandardFile(builder, withSample, made);
+        return builder.Build(data.bytes, layout);
+    }
+
     std::optional<TestReferenceConverter> m_Converter;
 };
 
@@ -211,13 +228,11 @@ TEST_F(SerializedFileTest, EveryFormatVersionAndByteOrderReadsBackObjectForObjec
         options.bigEndian = format.bigEndian;
         options.typeTrees = format.typeTrees;
         options.longPathIDs = format.longPathIDs;
-        DataFileBuilder builder(options);
         ReadObjects made;
         // Format 3 stores no meta flags, so it cannot describe alignment.
         const bool withSample = format.version != 3;
-        BuildStandardFile(builder, withSample, made);
         MemoryDataFile data;
-        ASSERT_TRUE(builder.Build(data.bytes));
+        ASSERT_TRUE(BuildStandardData(options, withSample, made, data));
 
         SerializedFile file;
         ASSERT_TRUE(data.Open(file));
@@ -281,9 +296,7 @@ TEST_F(SerializedFileTest, BigEndianFileHasTheSameTablesAsItsLittleEndianTwin)
     {
         DataFileOptions options;
         options.bigEndian = i == 1;
-        DataFileBuilder builder(options);
-        BuildStandardFile(builder, true, made);
-        ASSERT_TRUE(builder.Build(data[i].bytes));
+        ASSERT_TRUE(BuildStandardData(options, true, made, data[i]));
         ASSERT_TRUE(data[i].Open(i == 0 ? little : big));
     }
     files[0] = &little;
@@ -343,12 +356,10 @@ TEST_F(SerializedFileTest, OldFormatsPutTheEndiannessByteAtTheHeadOfTrailingMeta
     DataFileOptions options;
     options.formatVersion = 8;
     options.bigEndian = true;
-    DataFileBuilder builder(options);
     ReadObjects made;
-    BuildStandardFile(builder, true, made);
     MemoryDataFile data;
     DataFileLayout layout;
-    ASSERT_TRUE(builder.Build(data.bytes, &layout));
+    ASSERT_TRUE(BuildStandardData(options, true, made, data, &layout));
     const uint32_t metadataSize = GetBigEndian32(data.bytes, 0);
     const uint32_t fileSize = GetBigEndian32(data.bytes, 4);
     EXPECT_EQ(data.bytes.size(), fileSize);
@@ -414,12 +425,10 @@ TEST_F(SerializedFileTest, CorruptFormsAreRefusedWithoutCrashing)
     for (const CorruptCase& corruptCase : kCorruptCases)
     {
         SCOPED_TRACE(corruptCase.name);
-        DataFileBuilder builder;
         ReadObjects made;
-        BuildStandardFile(builder, true, made);
         MemoryDataFile data;
         DataFileLayout layout;
-        ASSERT_TRUE(builder.Build(data.bytes, &layout));
+        ASSERT_TRUE(BuildStandardData(DataFileOptions(), true, made, data, &layout));
         corruptCase.corrupt(data, layout);
 
         SerializedFile file;
@@ -432,12 +441,10 @@ TEST_F(SerializedFileTest, CorruptFormsAreRefusedWithoutCrashing)
 
 TEST_F(SerializedFileTest, RepeatedPathIDInTheObjectTableIsRefused)
 {
-    DataFileBuilder builder;
     ReadObjects made;
-    BuildStandardFile(builder, false, made);
     MemoryDataFile data;
     DataFileLayout layout;
-    ASSERT_TRUE(builder.Build(data.bytes, &layout));
+    ASSERT_TRUE(BuildStandardData(DataFileOptions(), false, made, data, &layout));
     // Entries of short path IDs take 20 bytes: the second takes the first one's path ID.
     uint32_t firstPathID;
     memcpy(&firstPathID, data.bytes.data() + layout.objectTableStart, 4);
@@ -452,11 +459,9 @@ TEST_F(SerializedFileTest, RepeatedPathIDInTheObjectTableIsRefused)
 
 TEST_F(SerializedFileTest, ReadOffsetPastTheDataIsRefused)
 {
-    DataFileBuilder builder;
     ReadObjects made;
-    BuildStandardFile(builder, false, made);
     MemoryDataFile data;
-    ASSERT_TRUE(builder.Build(data.bytes));
+    ASSERT_TRUE(BuildStandardData(DataFileOptions(), false, made, data));
     SerializedFile file;
     EXPECT_FALSE(data.Open(file, data.bytes.size() + 8));
 }
@@ -500,11 +505,9 @@ TEST_F(SerializedFileTest, EngineVersionOfFilesWithoutTypeTrees)
         DataFileOptions options;
         options.typeTrees = false;
         options.engineVersion = versionCase.version;
-        DataFileBuilder builder(options);
         ReadObjects made;
-        BuildStandardFile(builder, false, made);
         MemoryDataFile data;
-        ASSERT_TRUE(builder.Build(data.bytes));
+        ASSERT_TRUE(BuildStandardData(options, false, made, data));
         SerializedFile file;
         LogCapture log;
         EXPECT_EQ(versionCase.accepted, data.Open(file));
@@ -521,11 +524,9 @@ TEST_F(SerializedFileTest, OldFormatWithoutTypeTreesFailsTheVersionCheck)
     DataFileOptions options;
     options.formatVersion = 6;
     options.typeTrees = false;
-    DataFileBuilder builder(options);
     ReadObjects made;
-    BuildStandardFile(builder, true, made);
     MemoryDataFile data;
-    ASSERT_TRUE(builder.Build(data.bytes));
+    ASSERT_TRUE(BuildStandardData(options, true, made, data));
     SerializedFile file;
     LogCapture log;
     EXPECT_FALSE(data.Open(file));
@@ -534,11 +535,8 @@ TEST_F(SerializedFileTest, OldFormatWithoutTypeTreesFailsTheVersionCheck)
 
 TEST_F(SerializedFileTest, RenumberedClassIDIsReadAsItsNewID)
 {
-    PlainAsset value(kMemBaseObject, kCreateWithoutLock);
-    DataFileBuilder builder;
-    builder.AddValue(3, 1012, "PlainAsset", value);
     MemoryDataFile data;
-    ASSERT_TRUE(builder.Build(data.bytes));
+    ASSERT_TRUE(BuildOneValue(3, 1012, "PlainAsset", data));
     SerializedFile file;
     ASSERT_TRUE(data.Open(file));
     EXPECT_EQ(1011, file.GetClassID(3));
@@ -575,11 +573,8 @@ TEST_F(SerializedFileTest, RemovedOrUnknownObjectLeavesTheOutputsUntouched)
 
 TEST_F(SerializedFileTest, DestroyingAnUnknownIDAddsARemovedEntry)
 {
-    DataFileBuilder builder;
-    PlainAsset value(kMemBaseObject, kCreateWithoutLock);
-    builder.AddValue(2, PlainAsset::kClassID, "PlainAsset", value);
     MemoryDataFile data;
-    ASSERT_TRUE(builder.Build(data.bytes));
+    ASSERT_TRUE(BuildOneValue(2, PlainAsset::kClassID, "PlainAsset", data));
     SerializedFile file;
     ASSERT_TRUE(data.Open(file));
 
@@ -729,11 +724,8 @@ TEST_F(SerializedFileTest, TypeKeyWithoutStoredTreeIsReadOnTheFastPath)
 
 TEST_F(SerializedFileTest, UnknownClassIsReportedAndLeavesTheSlotEmpty)
 {
-    DataFileBuilder builder;
-    PlainAsset value(kMemBaseObject, kCreateWithoutLock);
-    builder.AddValue(1, 4000, "Nothing", value);
     MemoryDataFile data;
-    ASSERT_TRUE(builder.Build(data.bytes));
+    ASSERT_TRUE(BuildOneValue(1, 4000, "Nothing", data));
     SerializedFile file;
     ASSERT_TRUE(data.Open(file));
     std::vector<int32_t> ids;
@@ -748,11 +740,8 @@ TEST_F(SerializedFileTest, UnknownClassIsReportedAndLeavesTheSlotEmpty)
 
 TEST_F(SerializedFileTest, BuiltinResourceObjectsGetEveryHideFlag)
 {
-    DataFileBuilder builder;
-    PlainAsset value(kMemBaseObject, kCreateWithoutLock);
-    builder.AddValue(1, PlainAsset::kClassID, "PlainAsset", value);
     MemoryDataFile data;
-    ASSERT_TRUE(builder.Build(data.bytes));
+    ASSERT_TRUE(BuildOneValue(1, PlainAsset::kClassID, "PlainAsset", data));
     SerializedFile file;
     ASSERT_TRUE(data.Open(file, 0, kSerializedFileBuiltinResources));
     ReadObjects read;

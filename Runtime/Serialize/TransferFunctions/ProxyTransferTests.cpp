@@ -7,40 +7,20 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/BaseClasses/ObjectTransferTestUtility.h"
 #include "Runtime/Containers/KorvaString.h"
 #include "Runtime/Serialize/SerializeUtility.h"
 #include "Runtime/Serialize/TypeTree.h"
 
 namespace
 {
-// What a generated node must hold; children in order.
-struct ExpectedNode
-{
-    const char* name;
-    const char* type;
-    int byteSize;
-    int index;
-    int metaFlags;
-    bool isArray;
-    std::vector<ExpectedNode> children;
-};
+using ObjectTransferTest::ExpectedNode;
 
-void ExpectTree(const TypeTree& tree, const ExpectedNode& expected, const TypeTree* father)
+// A generated tree is a root: every node below names its father.
+void ExpectGeneratedTree(const TypeTree& tree, const ExpectedNode& expected)
 {
-    std::string path;
-    GetTypePath(&tree, path);
-    SCOPED_TRACE(path);
-    EXPECT_EQ(std::string(tree.m_Name.c_str()), expected.name);
-    EXPECT_EQ(std::string(tree.m_Type.c_str()), expected.type);
-    EXPECT_EQ(tree.m_ByteSize, expected.byteSize);
-    EXPECT_EQ(tree.m_Index, expected.index);
-    EXPECT_EQ(tree.m_MetaFlag, expected.metaFlags);
-    EXPECT_EQ(tree.m_IsArray != 0, expected.isArray);
-    EXPECT_EQ(tree.m_Father, father);
-    ASSERT_EQ(tree.m_Children.size(), expected.children.size());
-    size_t i = 0;
-    for (TypeTree::const_iterator child = tree.m_Children.begin(); child != tree.m_Children.end(); ++child, ++i)
-        ExpectTree(*child, expected.children[i], &tree);
+    EXPECT_EQ(tree.m_Father, nullptr);
+    ObjectTransferTest::ExpectTree(tree, expected);
 }
 
 template<class T>
@@ -164,9 +144,9 @@ TEST(ProxyTransfer, StructOfIntAndFloatIsFixedSize)
 {
     IntAndFloat value;
     TypeTree tree = GenerateTree(value);
-    ExpectTree(tree, { "Base", "IntAndFloat", 8, 0, 0, false, {
-        { "m_Int", "int", 4, 1, 0, false, {} },
-        { "m_Float", "float", 4, 2, 0, false, {} } } }, nullptr);
+    ExpectGeneratedTree(tree, { "Base", "IntAndFloat", 8, 0, 0, false, 1, {
+        { "m_Int", "int", 4, 1, 0, false, 1, {} },
+        { "m_Float", "float", 4, 2, 0, false, 1, {} } } });
     EXPECT_TRUE(IsFixedSize(tree));
 }
 
@@ -174,13 +154,13 @@ TEST(ProxyTransfer, AlignMarksTheLastFieldAndEveryNodeAbove)
 {
     Holder value;
     TypeTree tree = GenerateTree(value);
-    ExpectTree(tree, { "Base", "Holder", 13, 0, kChildAligned, false, {
-        { "m_Plain", "IntAndFloat", 8, 1, 0, false, {
-            { "m_Int", "int", 4, 2, 0, false, {} },
-            { "m_Float", "float", 4, 3, 0, false, {} } } },
-        { "m_Aligned", "BoolAlignInt", 5, 4, kChildAligned, false, {
-            { "m_Flag", "bool", 1, 5, kAligned, false, {} },
-            { "m_Value", "int", 4, 6, 0, false, {} } } } } }, nullptr);
+    ExpectGeneratedTree(tree, { "Base", "Holder", 13, 0, kChildAligned, false, 1, {
+        { "m_Plain", "IntAndFloat", 8, 1, 0, false, 1, {
+            { "m_Int", "int", 4, 2, 0, false, 1, {} },
+            { "m_Float", "float", 4, 3, 0, false, 1, {} } } },
+        { "m_Aligned", "BoolAlignInt", 5, 4, kChildAligned, false, 1, {
+            { "m_Flag", "bool", 1, 5, kAligned, false, 1, {} },
+            { "m_Value", "int", 4, 6, 0, false, 1, {} } } } } });
     EXPECT_TRUE(IsFixedSize(tree.m_Children.front()));
     EXPECT_FALSE(IsFixedSize(tree.m_Children.back()));
 }
@@ -189,11 +169,11 @@ TEST(ProxyTransfer, BehaviourTreeMatchesItsStoredLayout)
 {
     BehaviourLike behaviour;
     TypeTree tree = GenerateTree(behaviour, 0, "Behaviour");
-    ExpectTree(tree, { "Base", "Behaviour", 9, 0, kChildAligned, false, {
-        { "m_GameObject", "PPtr<GameObject>", 8, 1, 0x10041, false, {
-            { "m_FileID", "int", 4, 2, 0x10041, false, {} },
-            { "m_PathID", "int", 4, 3, 0x10041, false, {} } } },
-        { "m_Enabled", "UInt8", 1, 4, 0x101 | kAligned, false, {} } } }, nullptr);
+    ExpectGeneratedTree(tree, { "Base", "Behaviour", 9, 0, kChildAligned, false, 1, {
+        { "m_GameObject", "PPtr<GameObject>", 8, 1, 0x10041, false, 1, {
+            { "m_FileID", "int", 4, 2, 0x10041, false, 1, {} },
+            { "m_PathID", "int", 4, 3, 0x10041, false, 1, {} } } },
+        { "m_Enabled", "UInt8", 1, 4, 0x101 | kAligned, false, 1, {} } } });
 }
 
 TEST(ProxyTransfer, ContainerStringMapAndTypelessShapes)
@@ -201,27 +181,27 @@ TEST(ProxyTransfer, ContainerStringMapAndTypelessShapes)
     Shapes value;
     TypeTree tree = GenerateTree(value);
     const int compact = kMetaCompactValue;
-    ExpectTree(tree, { "Base", "Shapes", -1, 0, kChildAligned, false, {
-        { "m_Name", "string", -1, 1, kHidden | kChildAligned, false, {
-            { "Array", "Array", -1, 2, kHidden | kAligned, true, {
-                { "size", "int", 4, 3, kHidden, false, {} },
-                { "data", "char", 1, 4, kHidden, false, {} } } } } },
-        { "m_Points", "vector", -1, 5, 0, false, {
-            { "Array", "Array", -1, 6, 0, true, {
-                { "size", "int", 4, 7, 0, false, {} },
-                { "data", "Vector3f", 12, 8, compact, false, {
-                    { "x", "float", 4, 9, compact, false, {} },
-                    { "y", "float", 4, 10, compact, false, {} },
-                    { "z", "float", 4, 11, compact, false, {} } } } } } } },
-        { "m_Weights", "map", -1, 12, 0, false, {
-            { "Array", "Array", -1, 13, 0, true, {
-                { "size", "int", 4, 14, 0, false, {} },
-                { "data", "pair", 8, 15, 0, false, {
-                    { "first", "int", 4, 16, 0, false, {} },
-                    { "second", "float", 4, 17, 0, false, {} } } } } } } },
-        { "image data", "TypelessData", -1, 18, kHidden | kAligned, true, {
-            { "size", "int", 4, 19, kHidden, false, {} },
-            { "data", "UInt8", 1, 20, kHidden, false, {} } } } } }, nullptr);
+    ExpectGeneratedTree(tree, { "Base", "Shapes", -1, 0, kChildAligned, false, 3, {
+        { "m_Name", "string", -1, 1, kHidden | kChildAligned, false, 1, {
+            { "Array", "Array", -1, 2, kHidden | kAligned, true, 1, {
+                { "size", "int", 4, 3, kHidden, false, 1, {} },
+                { "data", "char", 1, 4, kHidden, false, 1, {} } } } } },
+        { "m_Points", "vector", -1, 5, 0, false, 1, {
+            { "Array", "Array", -1, 6, 0, true, 1, {
+                { "size", "int", 4, 7, 0, false, 1, {} },
+                { "data", "Vector3f", 12, 8, compact, false, 1, {
+                    { "x", "float", 4, 9, compact, false, 1, {} },
+                    { "y", "float", 4, 10, compact, false, 1, {} },
+                    { "z", "float", 4, 11, compact, false, 1, {} } } } } } } },
+        { "m_Weights", "map", -1, 12, 0, false, 1, {
+            { "Array", "Array", -1, 13, 0, true, 1, {
+                { "size", "int", 4, 14, 0, false, 1, {} },
+                { "data", "pair", 8, 15, 0, false, 1, {
+                    { "first", "int", 4, 16, 0, false, 1, {} },
+                    { "second", "float", 4, 17, 0, false, 1, {} } } } } } } },
+        { "image data", "TypelessData", -1, 18, kHidden | kAligned, true, 1, {
+            { "size", "int", 4, 19, kHidden, false, 1, {} },
+            { "data", "UInt8", 1, 20, kHidden, false, 1, {} } } } } });
     EXPECT_EQ(tree.m_Version, 3);
     EXPECT_EQ(tree.m_Children.front().m_Version, 1);
 }
@@ -343,8 +323,8 @@ TEST(ProxyTransfer, TypeStringGivenExplicitlyNamesTheNode)
 {
     NamedAtRunTime value;
     TypeTree tree = GenerateTree(value);
-    ExpectTree(tree, { "Base", "NamedAtRunTime", 4, 0, 0, false, {
-        { "m_Reference", "SInt32", 4, 1, kHidden, false, {} } } }, nullptr);
+    ExpectGeneratedTree(tree, { "Base", "NamedAtRunTime", 4, 0, 0, false, 1, {
+        { "m_Reference", "SInt32", 4, 1, kHidden, false, 1, {} } } });
 }
 
 namespace
@@ -362,9 +342,9 @@ TEST(ProxyTransfer, SetIsASequenceOfItsKeys)
 {
     WithSet value;
     TypeTree tree = GenerateTree(value);
-    ExpectTree(tree, { "Base", "WithSet", -1, 0, 0, false, {
-        { "m_Ids", "set", -1, 1, 0, false, {
-            { "Array", "Array", -1, 2, 0, true, {
-                { "size", "int", 4, 3, 0, false, {} },
-                { "data", "SInt16", 2, 4, 0, false, {} } } } } } } }, nullptr);
+    ExpectGeneratedTree(tree, { "Base", "WithSet", -1, 0, 0, false, 1, {
+        { "m_Ids", "set", -1, 1, 0, false, 1, {
+            { "Array", "Array", -1, 2, 0, true, 1, {
+                { "size", "int", 4, 3, 0, false, 1, {} },
+                { "data", "SInt16", 2, 4, 0, false, 1, {} } } } } } } });
 }

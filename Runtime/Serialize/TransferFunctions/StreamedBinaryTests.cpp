@@ -10,6 +10,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Runtime/Containers/KorvaString.h"
@@ -613,6 +614,27 @@ protected:
     std::string m_Path;
 };
 
+// A streamed reader over hand-written bytes, with the test file as the one image of its slot.
+struct ImageFileReader
+{
+    ImageFileReader(const std::string& path, bool streamed, ResourceImageGroupIndex slot, dynamic_array<uint8_t> data)
+        : image(path.c_str(), streamed)
+        , bytes(std::move(data))
+        , source(bytes)
+    {
+        group.resourceImages[slot] = &image;
+        read.Init(0);
+        read.GetCache().InitRead(source, 0, bytes.size());
+        read.GetCache().InitResourceImages(group);
+    }
+
+    ResourceImage image;
+    ResourceImageGroup group;
+    dynamic_array<uint8_t> bytes;
+    MemoryCacheReader source;
+    StreamedBinaryRead<false> read;
+};
+
 struct ImageArray
 {
     DECLARE_SERIALIZE(ImageArray)
@@ -632,24 +654,16 @@ struct ImageArray
 
 TEST_F(ResourceImageFile, ArrayInTheActiveImagePointsAtTheImageMemory)
 {
-    ResourceImage image(m_Path.c_str(), false);
-    ASSERT_EQ(image.GetSize(), 256u);
-    ResourceImageGroup group;
-    group.resourceImages[kResourceImage] = &image;
-
     // count 4, offset 40 (float 10 onwards), then an int that must be read normally.
-    dynamic_array<uint8_t> bytes = Bytes({ 4, 0, 0, 0, 40, 0, 0, 0, 9, 0, 0, 0 });
-    MemoryCacheReader source(bytes);
-    StreamedBinaryRead<false> read;
-    read.Init(0);
-    read.GetCache().InitRead(source, 0, bytes.size());
-    read.GetCache().InitResourceImages(group);
+    ImageFileReader reader(m_Path, false, kResourceImage, Bytes({ 4, 0, 0, 0, 40, 0, 0, 0, 9, 0, 0, 0 }));
+    ASSERT_EQ(reader.image.GetSize(), 256u);
+    StreamedBinaryRead<false>& read = reader.read;
     ImageArray value;
     read.Transfer(value, "Base");
-    EXPECT_EQ(read.GetCache().End(), bytes.size());
+    EXPECT_EQ(read.GetCache().End(), reader.bytes.size());
     ASSERT_EQ(value.m_Samples.size(), 4u);
     EXPECT_FALSE(value.m_Samples.owns_data());
-    EXPECT_EQ(reinterpret_cast<uint8_t*>(value.m_Samples.data()), image.GetData() + 40);
+    EXPECT_EQ(reinterpret_cast<uint8_t*>(value.m_Samples.data()), reader.image.GetData() + 40);
     EXPECT_EQ(value.m_Samples[3], 13.0f);
     EXPECT_EQ(value.m_After, 9);
     EXPECT_FALSE(read.GetCache().HasActiveResourceImage());
@@ -657,19 +671,11 @@ TEST_F(ResourceImageFile, ArrayInTheActiveImagePointsAtTheImageMemory)
 
 TEST_F(ResourceImageFile, ArrayRangeOutsideTheImageIsRefused)
 {
-    ResourceImage image(m_Path.c_str(), false);
-    ResourceImageGroup group;
-    group.resourceImages[kResourceImage] = &image;
     // 61 floats from byte 16 would end at 260 > 256.
-    dynamic_array<uint8_t> bytes = Bytes({ 61, 0, 0, 0, 16, 0, 0, 0, 9, 0, 0, 0 });
-    MemoryCacheReader source(bytes);
-    StreamedBinaryRead<false> read;
-    read.Init(0);
-    read.GetCache().InitRead(source, 0, bytes.size());
-    read.GetCache().InitResourceImages(group);
+    ImageFileReader reader(m_Path, false, kResourceImage, Bytes({ 61, 0, 0, 0, 16, 0, 0, 0, 9, 0, 0, 0 }));
     ImageArray value;
     LogCapture log;
-    read.Transfer(value, "Base");
+    reader.read.Transfer(value, "Base");
     EXPECT_EQ(log.Count("is corrupted"), 1);
     EXPECT_TRUE(value.m_Samples.empty());
     EXPECT_EQ(value.m_After, 9);
@@ -677,16 +683,9 @@ TEST_F(ResourceImageFile, ArrayRangeOutsideTheImageIsRefused)
 
 TEST_F(ResourceImageFile, StreamingInfoIsReadOnlyWithAnActiveImage)
 {
-    ResourceImage image(m_Path.c_str(), true);
-    EXPECT_EQ(image.GetData(), nullptr);
-    ResourceImageGroup group;
-    group.resourceImages[kStreamingResourceImage] = &image;
-    dynamic_array<uint8_t> bytes = Bytes({ 100, 0, 0, 0, 28, 0, 0, 0 });
-    MemoryCacheReader source(bytes);
-    StreamedBinaryRead<false> read;
-    read.Init(0);
-    read.GetCache().InitRead(source, 0, bytes.size());
-    read.GetCache().InitResourceImages(group);
+    ImageFileReader reader(m_Path, true, kStreamingResourceImage, Bytes({ 100, 0, 0, 0, 28, 0, 0, 0 }));
+    EXPECT_EQ(reader.image.GetData(), nullptr);
+    StreamedBinaryRead<false>& read = reader.read;
 
     StreamingInfo info;
     EXPECT_FALSE(read.ReadStreamingInfo(info));
