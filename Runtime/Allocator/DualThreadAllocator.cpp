@@ -4,6 +4,7 @@
 
 #include "Runtime/Allocator/DelayedPointerDeletionManager.h"
 #include "Runtime/Allocator/DynamicHeapAllocator.h"
+#include "Runtime/Allocator/HeapAddressMap.h"
 #include "Runtime/Allocator/LowLevelAllocator.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Threads/Thread.h"
@@ -76,7 +77,7 @@ template<class UnderlyingAllocator>
 void DualThreadAllocator<UnderlyingAllocator>::Deallocate(void* ptr)
 {
     BaseAllocator* current = GetCurrentAllocator();
-    if (current->Contains(ptr))
+    if (HoldsInHeap(ptr, current))
         current->Deallocate(ptr);
     else if (current == m_MainAllocator)
         m_ThreadAllocator->Deallocate(ptr); // the locking heap may be freed from any thread
@@ -85,20 +86,31 @@ void DualThreadAllocator<UnderlyingAllocator>::Deallocate(void* ptr)
 }
 
 template<class UnderlyingAllocator>
+bool DualThreadAllocator<UnderlyingAllocator>::HoldsInHeap(const void* ptr, BaseAllocator* heap) const
+{
+    // Where the memory manager entered this group's heaps in the address map, the map says
+    // which of the two holds the block; elsewhere the heap is asked.
+    const uintptr_t tag = HeapAddressMap::Find(ptr);
+    if ((tag & ~HeapAddressMap::kThreadHeapBit) == (uintptr_t)this)
+        return ((tag & HeapAddressMap::kThreadHeapBit) != 0 ? m_ThreadAllocator : m_MainAllocator) == heap;
+    return heap->Contains(ptr);
+}
+
+template<class UnderlyingAllocator>
 bool DualThreadAllocator<UnderlyingAllocator>::TryDeallocate(void* ptr)
 {
     BaseAllocator* current = GetCurrentAllocator();
-    if (current->Contains(ptr))
+    if (HoldsInHeap(ptr, current))
     {
         current->Deallocate(ptr);
         return true;
     }
-    if (m_ThreadAllocator->Contains(ptr))
+    if (HoldsInHeap(ptr, m_ThreadAllocator))
     {
         m_ThreadAllocator->Deallocate(ptr);
         return true;
     }
-    if (m_MainAllocator->Contains(ptr))
+    if (HoldsInHeap(ptr, m_MainAllocator))
     {
         // Only reachable from another thread: the main heap is the current one on the main thread.
         QueueForMainThread(ptr);
@@ -114,7 +126,7 @@ void* DualThreadAllocator<UnderlyingAllocator>::Reallocate(void* ptr, size_t siz
     if (ptr == nullptr)
         return Allocate(size, align);
     BaseAllocator* current = GetCurrentAllocator();
-    if (current->Contains(ptr))
+    if (HoldsInHeap(ptr, current))
         return current->Reallocate(ptr, size, align);
 
     // The block lives in the other heap: move it into this thread's own.
@@ -131,11 +143,11 @@ template<class UnderlyingAllocator>
 bool DualThreadAllocator<UnderlyingAllocator>::Contains(const void* ptr) const
 {
     BaseAllocator* current = GetCurrentAllocator();
-    if (current->Contains(ptr))
+    if (HoldsInHeap(ptr, current))
         return true;
     // Asked from another thread, the main heap takes its lock for the lookup (Contains only).
     BaseAllocator* other = current == m_MainAllocator ? m_ThreadAllocator : m_MainAllocator;
-    return other->Contains(ptr);
+    return HoldsInHeap(ptr, other);
 }
 
 template<class UnderlyingAllocator>

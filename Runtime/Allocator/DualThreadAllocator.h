@@ -49,6 +49,7 @@ public:
 
 private:
     DelayedPointerDeletionManager* GetOrCreateDelayedDeletion();
+    bool HoldsInHeap(const void* ptr, BaseAllocator* heap) const;
     void QueueForMainThread(void* ptr);
 
     BaseAllocator* m_MainAllocator;

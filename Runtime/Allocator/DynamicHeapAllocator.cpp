@@ -3,6 +3,7 @@
 #include "Runtime/Allocator/DynamicHeapAllocator.h"
 
 #include "Runtime/Allocator/AllocationHeader.h"
+#include "Runtime/Allocator/HeapAddressMap.h"
 #include "Runtime/Allocator/HeapPoisoning.h"
 #include "Runtime/Allocator/LowLevelAllocator.h"
 #include "Runtime/Allocator/tlsf.h"
@@ -100,13 +101,31 @@ DynamicHeapAllocator<LLAllocator>::~DynamicHeapAllocator()
         {
             PoolElement* next = pool->next;
             tlsf_destroy(pool->tlsfPool);
+            LeaveAddressMap(pool->memoryBase, pool->memorySize);
             LLAllocator::Free(pool->memoryBase);
             LLAllocator::Free(pool);
             pool = next;
         }
         list->first = nullptr;
     }
+    // Large blocks still held outlive the heap, but no lookup may name it any more.
+    for (LargeAllocation* record = m_FirstLargeAllocation; record != nullptr; record = record->next)
+        LeaveAddressMap(record->allocation, record->rawSize);
     MemoryProfiler::ForgetKnownHeaders();
+}
+
+template<class LLAllocator>
+void DynamicHeapAllocator<LLAllocator>::EnterAddressMap(const void* start, size_t size)
+{
+    if (m_AddressTag != 0)
+        HeapAddressMap::Enter(start, size, m_AddressTag);
+}
+
+template<class LLAllocator>
+void DynamicHeapAllocator<LLAllocator>::LeaveAddressMap(const void* start, size_t size)
+{
+    if (m_AddressTag != 0)
+        HeapAddressMap::Remove(start, size);
 }
 
 template<class LLAllocator>
@@ -165,6 +184,7 @@ typename DynamicHeapAllocator<LLAllocator>::PoolElement* DynamicHeapAllocator<LL
 
     HeapLock lock(m_DHAMutex);
     CoverAddresses(memory, poolSize);
+    EnterAddressMap(memory, poolSize);
     pool->next = list.first;
     if (list.first != nullptr)
         list.first->prev = pool;
@@ -185,6 +205,8 @@ void DynamicHeapAllocator<LLAllocator>::ReleasePool(PoolList& list, PoolElement*
             pool->next->prev = pool->prev;
     }
     tlsf_destroy(pool->tlsfPool);
+    // Before the memory goes back: another heap may be handed it and enter it at once.
+    LeaveAddressMap(pool->memoryBase, pool->memorySize);
     LLAllocator::Free(pool->memoryBase);
     MemoryProfiler::ForgetKnownHeaders();
     m_TotalReservedMemory -= pool->memorySize;
@@ -203,12 +225,14 @@ void* DynamicHeapAllocator<LLAllocator>::AllocateLarge(size_t rawSize, size_t si
         return nullptr;
     }
     record->allocation = raw;
+    record->rawSize = rawSize;
     record->size = size;
     record->returnedPtr = AllocationHeader::AddHeaderAndFooter(raw, size, align);
     m_TotalReservedMemory += size;
 
     HeapLock lock(m_DHAMutex);
     CoverAddresses(raw, rawSize);
+    EnterAddressMap(raw, rawSize);
     record->next = m_FirstLargeAllocation;
     m_FirstLargeAllocation = record;
     return record->returnedPtr;
@@ -497,6 +521,7 @@ void DynamicHeapAllocator<LLAllocator>::DeallocateFromPools(void* ptr)
         return;
     }
 
+    LeaveAddressMap(record->allocation, record->rawSize);
     LLAllocator::Free(record->allocation);
     MemoryProfiler::ForgetKnownHeaders();
     m_TotalReservedMemory -= record->size;

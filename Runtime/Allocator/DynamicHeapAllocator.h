@@ -34,6 +34,10 @@ public:
     size_t GetReservedSizeTotal() const override;
     size_t GetPeakAllocatedMemorySize() const override;
 
+    // Enters this heap's pools and large blocks in the heap address map under the tag (see
+    // HeapAddressMap.h); set by the memory manager before the heap's first allocation.
+    void SetAddressTag(uintptr_t tag) { m_AddressTag = tag; }
+
     // Pools currently held in the small (below the split limit) or the large list.
     int GetPoolCount(bool smallList) const;
     int GetLargeAllocationCount() const;
@@ -83,6 +87,7 @@ private:
         void* allocation;
         void* returnedPtr;
         size_t size;
+        size_t rawSize;
     };
 
     PoolList& GetPoolList(size_t paddedSize) { return paddedSize < m_SplitLimit ? m_SmallTLSFPools : m_LargeTLSFPools; }
@@ -103,6 +108,9 @@ private:
     bool CacheBlock(PoolElement* pool, void* ptr);
     void FlushCachedBlocks(PoolElement* pool);
     void FlushAllCachedBlocks();
+    // Memory of a pool or large block as it comes from and goes back to the system.
+    void EnterAddressMap(const void* start, size_t size);
+    void LeaveAddressMap(const void* start, size_t size);
     // Widens the span of addresses that any block of this heap has ever covered.
     void CoverAddresses(const void* start, size_t size);
 
@@ -121,6 +129,8 @@ private:
     // outside is refused by Contains without the lock, as other threads' frees ask it first.
     std::atomic<uintptr_t> m_LowestAddress { UINTPTR_MAX };
     std::atomic<uintptr_t> m_EndAddress { 0 };
+    // 0: the heap is not entered in the address map.
+    uintptr_t m_AddressTag = 0;
 };
 
 class LowLevelAllocator;

@@ -7,6 +7,7 @@
 #include "Runtime/Allocator/BaseAllocator.h"
 #include "Runtime/Allocator/DualThreadAllocator.h"
 #include "Runtime/Allocator/DynamicHeapAllocator.h"
+#include "Runtime/Allocator/HeapAddressMap.h"
 #include "Runtime/Allocator/LowLevelAllocator.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Allocator/StackAllocator.h"
@@ -125,7 +126,10 @@ MemoryManager& CreateMemoryManager()
     InitializeMemoryLabels();
     void* memory = GetPreallocatedMemory(sizeof(MemoryManager));
     MemoryManager* manager = new (memory) MemoryManager();
-    manager->m_FallbackAllocator = CreateHeap(0x100000, 0, true, "ALLOC_FALLBACK");
+    HeapAllocator* fallback = CreateHeap(0x100000, 0, true, "ALLOC_FALLBACK");
+    if (fallback != nullptr)
+        fallback->SetAddressTag((uintptr_t)fallback);
+    manager->m_FallbackAllocator = fallback;
     manager->PointAllLabelsAt(manager->m_FallbackAllocator);
     gMemoryManager = manager;
     return *manager;
@@ -199,7 +203,10 @@ void MemoryManager::InitializeMainThreadAllocators()
             break;
         m_MainAllocators[m_NumAllocators] = mainHeap;
         m_ThreadAllocators[m_NumAllocators] = threadHeap;
-        m_Allocators[m_NumAllocators] = new (groupMemory) GroupAllocator(description.name, mainHeap, threadHeap);
+        GroupAllocator* groupAllocator = new (groupMemory) GroupAllocator(description.name, mainHeap, threadHeap);
+        mainHeap->SetAddressTag((uintptr_t)groupAllocator);
+        threadHeap->SetAddressTag((uintptr_t)groupAllocator | HeapAddressMap::kThreadHeapBit);
+        m_Allocators[m_NumAllocators] = groupAllocator;
         ++m_NumAllocators;
 
         if (group == kDefaultGroup)
@@ -323,6 +330,10 @@ BaseAllocator* MemoryManager::GetAllocatorContainingPtr(const void* ptr) const
 {
     if (m_TempAllocator != nullptr && m_TempAllocator->Contains(ptr))
         return m_TempAllocator;
+    // The groups' and the fallback's heaps are in the address map; only a block in a granule
+    // they cover in part, or of another allocator, asks each in turn.
+    if (const uintptr_t tag = HeapAddressMap::Find(ptr))
+        return (BaseAllocator*)(tag & ~HeapAddressMap::kThreadHeapBit);
     for (int i = 0; i < m_NumAllocators; ++i)
         if (m_Allocators[i]->IsAssigned() && m_Allocators[i]->Contains(ptr))
             return m_Allocators[i];
@@ -498,7 +509,10 @@ void MemoryManager::Deallocate(void* ptr, const MemLabelId& label)
         return;
     }
     BaseAllocator* allocator = GetAllocator(label);
-    if (allocator != nullptr && allocator->Contains(ptr))
+    // Asked only where the address map does not name the label's allocator: an allocator may
+    // serve from memory it took from a heap.
+    const uintptr_t tag = HeapAddressMap::Find(ptr);
+    if (allocator != nullptr && ((BaseAllocator*)(tag & ~HeapAddressMap::kThreadHeapBit) == allocator || allocator->Contains(ptr)))
     {
         RegisterDeallocation(ptr, allocator, label, "Deallocate");
         allocator->Deallocate(ptr);
