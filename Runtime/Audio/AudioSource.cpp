@@ -8,6 +8,7 @@
 #include <cmath>
 #include <initializer_list>
 #include <istream>
+#include <limits>
 #include <ostream>
 
 #include "External/AudioKit/AudioKit.h"
@@ -579,6 +580,20 @@ bool AudioSource::IsPlayingScripting()
 
 // ---- scheduling ------------------------------------------------------------------------------
 
+namespace
+{
+// A script's time as a whole count, truncated: NaN and negative times are 0 and times past the
+// count's range its largest, where a plain conversion would be undefined.
+template<class Count>
+Count TruncatedCount(double value)
+{
+    if (!(value > 0.0))
+        return 0;
+    const Count largest = std::numeric_limits<Count>::max();
+    return value >= (double)largest ? largest : (Count)value;
+}
+}
+
 // The DSP time t as the kit's clock: t × the output rate, after the pauses so far.
 void AudioSource::SetScheduledTime(FMOD_DELAYTYPE type, bool& scheduled, double time)
 {
@@ -588,7 +603,10 @@ void AudioSource::SetScheduledTime(FMOD_DELAYTYPE type, bool& scheduled, double 
     scheduled = true;
     int rate = 0;
     manager->GetFMODSystem()->getSoftwareFormat(&rate, nullptr, nullptr, nullptr, nullptr, nullptr);
-    const uint64_t clock = (uint64_t)(time * rate) + manager->GetAccumulatedPauseTicks();
+    // A target past the clock's range stays the latest, and never wraps into the past.
+    const uint64_t target = TruncatedCount<uint64_t>(time * rate);
+    const uint64_t paused = manager->GetAccumulatedPauseTicks();
+    const uint64_t clock = target > UINT64_MAX - paused ? UINT64_MAX : target + paused;
     m_Channel->setDelay(type, (unsigned int)(clock >> 32), (unsigned int)clock);
 }
 
@@ -623,9 +641,9 @@ void AudioSource::CorrectScheduledTimeAfterUnpause(uint64_t ticks)
 void AudioSource::SetSecPosition(float seconds)
 {
     if (m_Channel != nullptr)
-        m_Channel->setPosition((unsigned int)(seconds * 1000.0f), FMOD_TIMEUNIT_MS);
+        m_Channel->setPosition(TruncatedCount<unsigned int>(seconds * 1000.0f), FMOD_TIMEUNIT_MS);
     AudioClip* clip = m_AudioClip;
-    m_StartSample = clip != nullptr ? (uint32_t)(seconds * (float)clip->GetFrequency()) : 0;
+    m_StartSample = clip != nullptr ? TruncatedCount<uint32_t>(seconds * (float)clip->GetFrequency()) : 0;
 }
 
 float AudioSource::GetSecPosition()

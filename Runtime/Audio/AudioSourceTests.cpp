@@ -216,6 +216,49 @@ TEST_F(AudioSourceTest, PositionWithoutAChannelIsTheNextStartSample)
     EXPECT_EQ(source->GetSecPosition(), 2.5f);
 }
 
+// A script's time that is NaN, negative or past what the clock and the sample count hold is
+// truncated into them: 0 or the largest count, never an undefined conversion, and a start past
+// the clock's range stays the latest instead of wrapping into the past.
+TEST_F(AudioSourceTest, TimesOutsideTheCountsAreTruncatedIntoThem)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        double time;
+        uint32_t startSample;
+        bool largestDelay;
+    };
+    const Case cases[] = {
+        { nan, 0u, false },
+        { -2.0, 0u, false },
+        { -inf, 0u, false },
+        { inf, 0xFFFFFFFFu, true },
+        { 1e30, 0xFFFFFFFFu, true },
+        { 1.5, 66150u, false },
+    };
+    AudioClip* clip = Clip(std::vector<int16_t>(44100 * 3, 1000), false, 44100);
+    for (const Case& row : cases)
+    {
+        AudioSource* source = Source(clip);
+        source->SetSecPosition((float)row.time);
+        EXPECT_EQ(source->GetStartSample(), row.startSample) << row.time;
+        source->Play();
+        source->SetSecPosition((float)row.time);
+        source->SetScheduledStartTime(row.time);
+        unsigned int high = 0, low = 0;
+        ASSERT_EQ(source->GetChannel()->getDelay(FMOD_DELAYTYPE_DSPCLOCK_START, &high, &low), FMOD_OK);
+        const uint64_t delay = ((uint64_t)high << 32) | low;
+        const uint64_t paused = GetAudioManager().GetAccumulatedPauseTicks();
+        if (row.largestDelay)
+            EXPECT_EQ(delay, UINT64_MAX) << row.time;
+        else if (row.time > 0.0)
+            EXPECT_GT(delay, paused) << row.time;
+        else
+            EXPECT_EQ(delay, paused) << row.time;
+        source->Stop(true);
+    }
+}
+
 TEST_F(AudioSourceTest, DisabledSourcesDoNotPlayAndDisablingStopsEverything)
 {
     AudioClip* clip = Level();
