@@ -15,6 +15,14 @@
 
 namespace
 {
+// A window may go between the tree's answer and the next request about it (the dialog's own as
+// it closes): such a request fails and the search goes on, where Xlib's own handler would end
+// the process.
+int IgnoreGoneWindows(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
 bool TitleEndsWith(Display* display, Window window, const char* ending)
 {
     char* name = nullptr;
@@ -85,6 +93,7 @@ TEST(ConfigurationDialogClicker, DISABLED_ClicksPlay)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     ASSERT_NE(nullptr, display);
+    XSetErrorHandler(IgnoreGoneWindows);
     const Rectf play = ScreenSelectorLayout::PlayButton();
     bool clicked = false;
     while (std::chrono::steady_clock::now() < deadline)
