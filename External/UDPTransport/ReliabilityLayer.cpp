@@ -376,9 +376,7 @@ void ReliabilityLayer::Update(uint64_t now, DatagramFunction send, void* userDat
     // peer's update reads a batch of datagrams before each, so a stream is answered once a
     // batch, and the sender's round trip holds no wait of ours. Acknowledgements that would go
     // alone may wait for one update, the application's answer or the next batch's.
-    bool hasData = now >= m_EarliestResendTime;
-    for (const auto& queue : m_Queues)
-        hasData = hasData || !queue.empty();
+    const bool hasData = now >= m_EarliestResendTime || m_QueuedMessages != 0;
     if (!m_PendingAcks.empty() && acknowledgementsMayWait && !hasData && !m_AcksWaited)
         m_AcksWaited = true;
     else if (!m_PendingAcks.empty())

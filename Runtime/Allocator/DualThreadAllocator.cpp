@@ -77,7 +77,7 @@ template<class UnderlyingAllocator>
 void DualThreadAllocator<UnderlyingAllocator>::Deallocate(void* ptr)
 {
     BaseAllocator* current = GetCurrentAllocator();
-    if (HoldsInHeap(ptr, current))
+    if (Holds(NamedHeap(ptr), current, ptr))
         current->Deallocate(ptr);
     else if (current == m_MainAllocator)
         m_ThreadAllocator->Deallocate(ptr); // the locking heap may be freed from any thread
@@ -86,31 +86,30 @@ void DualThreadAllocator<UnderlyingAllocator>::Deallocate(void* ptr)
 }
 
 template<class UnderlyingAllocator>
-bool DualThreadAllocator<UnderlyingAllocator>::HoldsInHeap(const void* ptr, BaseAllocator* heap) const
+BaseAllocator* DualThreadAllocator<UnderlyingAllocator>::NamedHeap(const void* ptr) const
 {
-    // Where the memory manager entered this group's heaps in the address map, the map says
-    // which of the two holds the block; elsewhere the heap is asked.
     const uintptr_t tag = HeapAddressMap::Find(ptr);
-    if ((tag & ~HeapAddressMap::kThreadHeapBit) == (uintptr_t)this)
-        return ((tag & HeapAddressMap::kThreadHeapBit) != 0 ? m_ThreadAllocator : m_MainAllocator) == heap;
-    return heap->Contains(ptr);
+    if ((tag & ~HeapAddressMap::kThreadHeapBit) != (uintptr_t)this)
+        return nullptr;
+    return (tag & HeapAddressMap::kThreadHeapBit) != 0 ? m_ThreadAllocator : m_MainAllocator;
 }
 
 template<class UnderlyingAllocator>
 bool DualThreadAllocator<UnderlyingAllocator>::TryDeallocate(void* ptr)
 {
     BaseAllocator* current = GetCurrentAllocator();
-    if (HoldsInHeap(ptr, current))
+    BaseAllocator* named = NamedHeap(ptr);
+    if (Holds(named, current, ptr))
     {
         current->Deallocate(ptr);
         return true;
     }
-    if (HoldsInHeap(ptr, m_ThreadAllocator))
+    if (Holds(named, m_ThreadAllocator, ptr))
     {
         m_ThreadAllocator->Deallocate(ptr);
         return true;
     }
-    if (HoldsInHeap(ptr, m_MainAllocator))
+    if (Holds(named, m_MainAllocator, ptr))
     {
         // Only reachable from another thread: the main heap is the current one on the main thread.
         QueueForMainThread(ptr);
@@ -126,7 +125,7 @@ void* DualThreadAllocator<UnderlyingAllocator>::Reallocate(void* ptr, size_t siz
     if (ptr == nullptr)
         return Allocate(size, align);
     BaseAllocator* current = GetCurrentAllocator();
-    if (HoldsInHeap(ptr, current))
+    if (Holds(NamedHeap(ptr), current, ptr))
         return current->Reallocate(ptr, size, align);
 
     // The block lives in the other heap: move it into this thread's own.
@@ -142,12 +141,14 @@ void* DualThreadAllocator<UnderlyingAllocator>::Reallocate(void* ptr, size_t siz
 template<class UnderlyingAllocator>
 bool DualThreadAllocator<UnderlyingAllocator>::Contains(const void* ptr) const
 {
+    if (NamedHeap(ptr) != nullptr)
+        return true;
     BaseAllocator* current = GetCurrentAllocator();
-    if (HoldsInHeap(ptr, current))
+    if (current->Contains(ptr))
         return true;
     // Asked from another thread, the main heap takes its lock for the lookup (Contains only).
     BaseAllocator* other = current == m_MainAllocator ? m_ThreadAllocator : m_MainAllocator;
-    return HoldsInHeap(ptr, other);
+    return other->Contains(ptr);
 }
 
 template<class UnderlyingAllocator>

@@ -49,7 +49,10 @@ public:
 
 private:
     DelayedPointerDeletionManager* GetOrCreateDelayedDeletion();
-    bool HoldsInHeap(const void* ptr, BaseAllocator* heap) const;
+    // Where the memory manager entered this group's heaps in the address map, the heap it names
+    // for ptr; null where it names neither, and the heaps must be asked.
+    BaseAllocator* NamedHeap(const void* ptr) const;
+    static bool Holds(BaseAllocator* named, BaseAllocator* heap, const void* ptr) { return named != nullptr ? named == heap : heap->Contains(ptr); }
     void QueueForMainThread(void* ptr);
 
     BaseAllocator* m_MainAllocator;

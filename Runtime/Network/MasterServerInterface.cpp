@@ -32,9 +32,9 @@ const unsigned kConnectAttemptInterval = 500;
 const double kRegisterInterval = 2.0;
 // The query peer is dropped after this many seconds without a query, unless a host is registered.
 const double kQueryIdleSeconds = 20.0;
-// What "OnFailedToConnectToMasterServer" carries for a host list that could not be read: the
-// code of a request to the master server that failed.
-const int kQueryRefusedCode = -5;
+// What "OnFailedToConnectToMasterServer" carries for a request to the master server that failed:
+// a connection that could not be started, or a host list that could not be read.
+const int kRequestFailedCode = -5;
 
 const char* const kColumnNames[MasterServerInterface::kCellCount] = { "NAT", "Game name", "Connected players", "Player limit", "Password protected", "IP address", "Port", "Comment" };
 const DatabaseCellType kColumnTypes[MasterServerInterface::kCellCount] = { kCellNumeric, kCellString, kCellNumeric, kCellNumeric, kCellNumeric, kCellBinary, kCellNumeric, kCellString };
@@ -153,7 +153,7 @@ void MasterServerInterface::ServerConnect()
     if (!peer->Connect(host.c_str(), m_MasterAddress.port, nullptr, 0, MasterServerDetail::kConnectAttempts, MasterServerDetail::kConnectAttemptInterval))
     {
         ErrorString("Internal error while attempting to connect to master server\n");
-        MasterServerDetail::Notify(kMasterServerConnectionAttemptFailed, -5);
+        MasterServerDetail::Notify(kMasterServerConnectionAttemptFailed, MasterServerDetail::kRequestFailedCode);
         return;
     }
     MasterServerDetail::Info(Format("Attempting to connect to master server at %s:%d", host.c_str(), m_MasterAddress.port));
@@ -519,7 +519,7 @@ void MasterServerInterface::ReadHostList(Packet* packet)
         MasterServerDetail::MasterServerError(packet->systemAddress, "The host list reply of %u bytes from the master server at %s was refused: %s.", packet->length, packet->systemAddress.ToString().c_str(), refusal);
         // A refused list is a failed query, not an empty one: the game must not take it for
         // the master server's answer.
-        MasterServerDetail::Notify(kMasterServerConnectionAttemptFailed, MasterServerDetail::kQueryRefusedCode);
+        MasterServerDetail::Notify(kMasterServerConnectionAttemptFailed, MasterServerDetail::kRequestFailedCode);
         return;
     }
     for (size_t r = 0; r < table.rows.size(); ++r)

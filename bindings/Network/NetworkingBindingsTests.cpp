@@ -119,7 +119,6 @@ Function CallOf(const std::string& member)
     return reinterpret_cast<Function>(const_cast<void*>(FindCall(member)));
 }
 
-// The network manager and master server interface of their slots, as a player has them.
 // The game across two processes: the view of its scene and the prefab the server instantiates.
 NetworkViewID GameSceneView()
 {
@@ -137,6 +136,7 @@ void MapGamePrefab(NetworkManager* manager, Korva::GameObject* prefab)
     manager->SetAssetToPrefab(map);
 }
 
+// The network manager and master server interface of their slots, as a player has them.
 class NetworkingBindings : public testing::Test
 {
 protected:

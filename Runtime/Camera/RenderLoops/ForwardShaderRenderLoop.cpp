@@ -84,42 +84,9 @@ int SortInstanceID(const Object* object)
     return object != nullptr ? object->GetInstanceID() : 0;
 }
 
-int CompareForwardSortLead(const RenderObjectData& a, const RenderObjectData& b, bool opaque, bool firstA, bool firstB)
+int SortInstanceID(const Korva::Material* material)
 {
-    const int byLayer = CompareLayerOrderAndQueue(a, b);
-    if (byLayer != 0)
-        return byLayer;
-    if (!opaque)
-    {
-        const int byDistance = CompareSortDistance(a.sortDistance, b.sortDistance, true);
-        if (byDistance != 0)
-            return byDistance;
-    }
-    if (firstA != firstB)
-        return firstA ? -1 : 1;
-    if (a.lightmapIndex != b.lightmapIndex)
-        return a.lightmapIndex < b.lightmapIndex ? -1 : 1;
-    return 0;
-}
-
-bool ForwardSortTailLess(const RenderObjectData& a, const RenderObjectData& b, bool opaque, uint32_t passA, uint32_t passB, int32_t objectA, int32_t objectB)
-{
-    if (a.material != b.material)
-    {
-        const int idA = SortInstanceID(a.material);
-        const int idB = SortInstanceID(b.material);
-        if (idA != idB)
-            return idA < idB;
-    }
-    if (passA != passB)
-        return passA < passB;
-    if (opaque)
-    {
-        const int byDistance = CompareSortDistance(a.sortDistance, b.sortDistance, false);
-        if (byDistance != 0)
-            return byDistance < 0;
-    }
-    return objectA < objectB;
+    return SortInstanceID(static_cast<const Object*>(material));
 }
 
 template<class RenderState, class ColdData>

@@ -170,13 +170,49 @@ void SetObjectScale(GfxDevice& device, float lodFade, float invScale);
 
 // The sorters' last keys before the object index: instance IDs, 0 for null.
 int SortInstanceID(const Object* object);
+int SortInstanceID(const Korva::Material* material);
+// Inline: the sorters call these for every comparison.
 // The keys both forward sorters begin with, -1 when a comes first, 0 when tied, 1 when b does:
 // sorting layer, order and queue; transparent objects farthest first (NaN last); an object's
 // first pass before its others (firstA, firstB); the lightmap index.
-int CompareForwardSortLead(const RenderObjectData& a, const RenderObjectData& b, bool opaque, bool firstA, bool firstB);
+inline int CompareForwardSortLead(const RenderObjectData& a, const RenderObjectData& b, bool opaque, bool firstA, bool firstB)
+{
+    const int byLayer = CompareLayerOrderAndQueue(a, b);
+    if (byLayer != 0)
+        return byLayer;
+    if (!opaque)
+    {
+        const int byDistance = CompareSortDistance(a.sortDistance, b.sortDistance, true);
+        if (byDistance != 0)
+            return byDistance;
+    }
+    if (firstA != firstB)
+        return firstA ? -1 : 1;
+    if (a.lightmapIndex != b.lightmapIndex)
+        return a.lightmapIndex < b.lightmapIndex ? -1 : 1;
+    return 0;
+}
 // The keys they end with, true when a comes first: the material's instance ID, the pass index,
 // opaque objects nearest first (NaN last), then the object index.
-bool ForwardSortTailLess(const RenderObjectData& a, const RenderObjectData& b, bool opaque, uint32_t passA, uint32_t passB, int32_t objectA, int32_t objectB);
+inline bool ForwardSortTailLess(const RenderObjectData& a, const RenderObjectData& b, bool opaque, uint32_t passA, uint32_t passB, int32_t objectA, int32_t objectB)
+{
+    if (a.material != b.material)
+    {
+        const int idA = SortInstanceID(a.material);
+        const int idB = SortInstanceID(b.material);
+        if (idA != idB)
+            return idA < idB;
+    }
+    if (passA != passB)
+        return passA < passB;
+    if (opaque)
+    {
+        const int byDistance = CompareSortDistance(a.sortDistance, b.sortDistance, false);
+        if (byDistance != 0)
+            return byDistance < 0;
+    }
+    return objectA < objectB;
+}
 // The state fields both forward loops take from an object, its cold data and its renderer alike.
 template<class RenderState, class ColdData>
 void SetObjectRenderState(RenderState& state, const RenderObjectData& object, const ColdData& cold);
