@@ -5,6 +5,8 @@
 
 #include <cstddef>
 
+#include "Runtime/Allocator/AllocationHeader.h"
+
 struct ProfilerAllocationHeader;
 
 class BaseAllocator
@@ -36,7 +38,7 @@ public:
     // heaps' block header: the allocation paths ask it for every block.
     ProfilerAllocationHeader* GetProfilerHeaderOf(const void* ptr) const
     {
-        return m_ProfilerHeaderInFront ? (ProfilerAllocationHeader*)((char*)ptr - kProfilerHeaderSize) : GetProfilerHeader(ptr);
+        return m_ProfilerHeaderInFront ? AllocationHeader::GetProfilerHeader(ptr) : GetProfilerHeader(ptr);
     }
     bool IsProfilerHeaderInFront() const { return m_ProfilerHeaderInFront; }
 
@@ -65,7 +67,4 @@ protected:
     // and which tells the memory profiler when it gives memory back
     // (MemoryProfiler::ForgetKnownHeaders).
     bool m_ProfilerHeaderInFront = false;
-
-private:
-    static constexpr size_t kProfilerHeaderSize = 32;
 };

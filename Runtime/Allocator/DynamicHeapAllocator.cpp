@@ -101,8 +101,7 @@ DynamicHeapAllocator<LLAllocator>::~DynamicHeapAllocator()
         {
             PoolElement* next = pool->next;
             tlsf_destroy(pool->tlsfPool);
-            LeaveAddressMap(pool->memoryBase, pool->memorySize);
-            LLAllocator::Free(pool->memoryBase);
+            ReturnToSystem(pool->memoryBase, pool->memorySize);
             LLAllocator::Free(pool);
             pool = next;
         }
@@ -111,7 +110,6 @@ DynamicHeapAllocator<LLAllocator>::~DynamicHeapAllocator()
     // Large blocks still held outlive the heap, but no lookup may name it any more.
     for (LargeAllocation* record = m_FirstLargeAllocation; record != nullptr; record = record->next)
         LeaveAddressMap(record->allocation, record->rawSize);
-    MemoryProfiler::ForgetKnownHeaders();
 }
 
 template<class LLAllocator>
@@ -126,6 +124,16 @@ void DynamicHeapAllocator<LLAllocator>::LeaveAddressMap(const void* start, size_
 {
     if (m_AddressTag != 0)
         HeapAddressMap::Remove(start, size);
+}
+
+template<class LLAllocator>
+void DynamicHeapAllocator<LLAllocator>::ReturnToSystem(void* memory, size_t size)
+{
+    // Before the memory goes back: another allocator may be handed it at once, and neither a
+    // lookup nor a remembered profiler header may still name this heap's block there.
+    LeaveAddressMap(memory, size);
+    MemoryProfiler::ForgetKnownHeaders();
+    LLAllocator::Free(memory);
 }
 
 template<class LLAllocator>
@@ -205,10 +213,7 @@ void DynamicHeapAllocator<LLAllocator>::ReleasePool(PoolList& list, PoolElement*
             pool->next->prev = pool->prev;
     }
     tlsf_destroy(pool->tlsfPool);
-    // Before the memory goes back: another heap may be handed it and enter it at once.
-    LeaveAddressMap(pool->memoryBase, pool->memorySize);
-    LLAllocator::Free(pool->memoryBase);
-    MemoryProfiler::ForgetKnownHeaders();
+    ReturnToSystem(pool->memoryBase, pool->memorySize);
     m_TotalReservedMemory -= pool->memorySize;
     LLAllocator::Free(pool);
 }
@@ -521,9 +526,7 @@ void DynamicHeapAllocator<LLAllocator>::DeallocateFromPools(void* ptr)
         return;
     }
 
-    LeaveAddressMap(record->allocation, record->rawSize);
-    LLAllocator::Free(record->allocation);
-    MemoryProfiler::ForgetKnownHeaders();
+    ReturnToSystem(record->allocation, record->rawSize);
     m_TotalReservedMemory -= record->size;
     {
         HeapLock listLock(m_DHAMutex);

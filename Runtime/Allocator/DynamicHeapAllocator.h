@@ -111,6 +111,7 @@ private:
     // Memory of a pool or large block as it comes from and goes back to the system.
     void EnterAddressMap(const void* start, size_t size);
     void LeaveAddressMap(const void* start, size_t size);
+    void ReturnToSystem(void* memory, size_t size);
     // Widens the span of addresses that any block of this heap has ever covered.
     void CoverAddresses(const void* start, size_t size);
 

@@ -243,7 +243,6 @@ void BlockTrimFree(Control* control, BlockHeader* block, size_t size)
     {
         BlockHeader* remaining = BlockSplit(block, size);
         LinkNext(block);
-        SetPrevFree(remaining);
         BlockInsert(control, remaining);
     }
 }
@@ -356,7 +355,6 @@ int tlsf_malloc_run(tlsf_t tlsf, size_t size, void** blocks, int count)
         // Cut the block at the front; the rest stays out of the free lists until the run ends.
         BlockHeader* remaining = BlockSplit(block, adjusted);
         LinkNext(block);
-        SetPrevFree(remaining);
         MarkAsUsed(block);
         blocks[made++] = BlockToPtr(block);
         block = remaining;

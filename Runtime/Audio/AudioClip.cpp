@@ -42,6 +42,15 @@ const int kOldFormatCount = 6;
 // The kit's length of a stream that does not know it yet.
 const unsigned int kUnknownSoundLength = 0xFFFFFFFFu;
 
+// The sound's length in the unit; 0 without a sound, on failure, or while it is not known.
+unsigned int KnownSoundLength(FMOD::Sound* sound, FMOD_TIMEUNIT unit)
+{
+    unsigned int length = 0;
+    if (sound == nullptr || sound->getLength(&length, unit) != FMOD_OK || length == kUnknownSoundLength)
+        return 0;
+    return length;
+}
+
 bool IsCompressedSampleType(int type)
 {
     switch (type)
@@ -547,7 +556,7 @@ void AudioClip::KeepRecordedSamples()
     float frequency = 0.0f;
     unsigned int bytes = 0;
     if (m_Sound->getFormat(nullptr, &format, &channels, nullptr) != FMOD_OK || m_Sound->getDefaults(&frequency, nullptr, nullptr, nullptr) != FMOD_OK
-        || m_Sound->getLength(&bytes, FMOD_TIMEUNIT_PCMBYTES) != FMOD_OK || bytes == 0 || bytes == 0xFFFFFFFFu)
+        || m_Sound->getLength(&bytes, FMOD_TIMEUNIT_PCMBYTES) != FMOD_OK || bytes == 0 || bytes == kUnknownSoundLength)
         return;
     void* first = nullptr;
     void* second = nullptr;
@@ -730,10 +739,7 @@ unsigned int AudioClip::GetLength() const
 {
     if (m_MoviePlayback != nullptr)
         return m_MoviePlayback->m_Duration > 0.0f ? (unsigned int)(m_MoviePlayback->m_Duration * 1000.0f) : 0u;
-    unsigned int length = 0;
-    if (m_Sound == nullptr || m_Sound->getLength(&length, FMOD_TIMEUNIT_MS) != FMOD_OK || length == kUnknownSoundLength)
-        return 0;
-    return length;
+    return KnownSoundLength(m_Sound, FMOD_TIMEUNIT_MS);
 }
 
 float AudioClip::GetLengthSec() const
@@ -747,10 +753,7 @@ unsigned int AudioClip::GetSampleCount() const
 {
     if (m_MoviePlayback != nullptr)
         return m_MoviePlayback->m_Duration > 0.0f ? (unsigned int)(m_MoviePlayback->m_Duration * (float)m_Frequency * (float)m_Channels) : 0u;
-    unsigned int length = 0;
-    if (m_Sound == nullptr || m_Sound->getLength(&length, FMOD_TIMEUNIT_PCM) != FMOD_OK || length == kUnknownSoundLength)
-        return 0;
-    return length;
+    return KnownSoundLength(m_Sound, FMOD_TIMEUNIT_PCM);
 }
 
 unsigned int AudioClip::GetSize() const

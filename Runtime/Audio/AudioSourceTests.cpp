@@ -17,6 +17,7 @@
 #include "Runtime/Audio/AudioTestSupport.h"
 #include "Runtime/BaseClasses/ObjectTransferTestUtility.h"
 #include "Runtime/Misc/TimeManager.h"
+#include "Tests/Framework/TestGameManagers.h"
 #include "Tests/Framework/TestLogCapture.h"
 
 namespace
@@ -424,8 +425,7 @@ TEST_F(AudioSourceTest, LowPassFilterFollowsDistanceWithACurveOfTwoKeys)
 
 TEST_F(AudioSourceTest, StepOfNoTimeGivesNoVelocity)
 {
-    TimeManager* time = static_cast<TimeManager*>(CreateGameManager(kTimeManagerClassID));
-    SetManagerPtrInContext(ManagerContext::kTimeManager, time);
+    TimeManager* time = InstallGameManagerForTest<TimeManager>(ManagerContext::kTimeManager, kTimeManagerClassID);
     // A frame in which game time did not move: fixed frames at a time scale of 0.
     time->SetCaptureFramerate(30);
     time->SetTimeScale(0.0f);
@@ -442,16 +442,14 @@ TEST_F(AudioSourceTest, StepOfNoTimeGivesNoVelocity)
     EXPECT_EQ(velocity.x, 0.0f);
     EXPECT_EQ(velocity.y, 0.0f);
     EXPECT_EQ(velocity.z, 0.0f);
-    SetManagerPtrInContext(ManagerContext::kTimeManager, nullptr);
-    DestroySingleObject(time);
+    RemoveGameManagerForTest(ManagerContext::kTimeManager, time);
 }
 
 // The kit would make NaN of the distance, the Doppler shift and the resampling rate: the channel
 // stays where it was last placed, and a jump whose velocity overflows gives none.
 TEST_F(AudioSourceTest, APlaceThatIsNotFiniteLeavesTheChannelWhereItWasWithoutVelocity)
 {
-    TimeManager* time = static_cast<TimeManager*>(CreateGameManager(kTimeManagerClassID));
-    SetManagerPtrInContext(ManagerContext::kTimeManager, time);
+    TimeManager* time = InstallGameManagerForTest<TimeManager>(ManagerContext::kTimeManager, kTimeManagerClassID);
     time->SetCaptureFramerate(30);
     time->Update();
     ASSERT_GT(time->GetDeltaTime(), 0.0f);
@@ -485,8 +483,7 @@ TEST_F(AudioSourceTest, APlaceThatIsNotFiniteLeavesTheChannelWhereItWasWithoutVe
         EXPECT_EQ(velocity.z, 0.0f);
         source->Stop(true);
     }
-    SetManagerPtrInContext(ManagerContext::kTimeManager, nullptr);
-    DestroySingleObject(time);
+    RemoveGameManagerForTest(ManagerContext::kTimeManager, time);
 }
 
 namespace

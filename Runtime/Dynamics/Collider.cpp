@@ -425,23 +425,20 @@ void Collider::FollowTransformChange(int changeMask)
     Transform* transform = GetTransformPtr();
     if (transform == nullptr)
         return;
-    if (Rigidbody* body = GetRigidbody())
-    {
+    Rigidbody* body = GetRigidbody();
+    if (body != nullptr)
         ApplyRelativePose(*transform, *body);
-        // The shape takes its new size before the body's mass and inertia are taken from it: a
-        // scaled box otherwise kept the inertia of its size before.
-        if ((changeMask & kChangedScale) != 0)
-            ScaleChanged();
-        if (body->GetGameObjectPtr() != GetGameObjectPtr() || (changeMask & ((int)kChangedScale | kColliderCenterChanged)) != 0)
-            RigidbodyMassDistributionChanged();
-        return;
-    }
+    else
     {
         PROFILER_AUTO(gStaticColliderMove, this);
         FetchPoseFromTransform();
     }
+    // The shape takes its new size before the body's mass and inertia are taken from it: a
+    // scaled box otherwise kept the inertia of its size before.
     if ((changeMask & kChangedScale) != 0)
         ScaleChanged();
+    if (body != nullptr && (body->GetGameObjectPtr() != GetGameObjectPtr() || (changeMask & ((int)kChangedScale | kColliderCenterChanged)) != 0))
+        RigidbodyMassDistributionChanged();
 }
 
 bool Collider::ApplyRelativePose(Transform& transform, Rigidbody& body)

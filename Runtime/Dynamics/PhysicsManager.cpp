@@ -129,16 +129,20 @@ void SetStandardTiming(NxScene& scene)
     scene.setTiming(1.0f, 8, NX_TIMESTEP_VARIABLE);
 }
 
-// Every cache line of an object, for loops whose objects are not in the caches.
+// Every cache line of size bytes at start, for loops whose objects are not in the caches.
+inline void PrefetchBytes(const void* start, size_t size)
+{
+    const uintptr_t first = reinterpret_cast<uintptr_t>(start) & ~(uintptr_t)63;
+    const uintptr_t last = reinterpret_cast<uintptr_t>(start) + size - 1;
+    for (uintptr_t line = first; line <= last; line += 64)
+        __builtin_prefetch(reinterpret_cast<const void*>(line));
+}
+
 template <class T>
 void PrefetchObject(const T* object)
 {
-    if (object == nullptr)
-        return;
-    const uintptr_t first = reinterpret_cast<uintptr_t>(object) & ~(uintptr_t)63;
-    const uintptr_t last = reinterpret_cast<uintptr_t>(object) + sizeof(T) - 1;
-    for (uintptr_t line = first; line <= last; line += 64)
-        __builtin_prefetch(reinterpret_cast<const void*>(line));
+    if (object != nullptr)
+        PrefetchBytes(object, sizeof(T));
 }
 
 // How many bodies ahead of the one written the write-back asks for its objects, for what those
@@ -160,10 +164,7 @@ void PrefetchTransformListeners(Korva::GameObject& gameObject, const MessageHand
         const Korva::Component* component = entry.second;
         if (component == nullptr || rtti == nullptr)
             continue;
-        const uintptr_t first = reinterpret_cast<uintptr_t>(component) & ~(uintptr_t)63;
-        const uintptr_t last = reinterpret_cast<uintptr_t>(component) + (size_t)rtti->size - 1;
-        for (uintptr_t line = first; line <= last; line += 64)
-            __builtin_prefetch(reinterpret_cast<const void*>(line));
+        PrefetchBytes(component, (size_t)rtti->size);
     }
 }
 

@@ -207,7 +207,7 @@ void Renderer::AwakeFromLoad(AwakeFromLoadMode mode)
     // read them.
     const Vector4f& lightmapST = m_LightmapTilingOffset;
     if ((mode & kAwakeLoadedFromDisk) != 0 && IsLightmappedForRendering()
-        && !(std::isfinite(lightmapST.x) && std::isfinite(lightmapST.y) && std::isfinite(lightmapST.z) && std::isfinite(lightmapST.w)))
+        && !IsFinite(lightmapST))
     {
         LogStoredFieldError(*this, "m_LightmapTilingOffset", Format("(%g, %g, %g, %g) is not finite", lightmapST.x, lightmapST.y, lightmapST.z, lightmapST.w), "it is (1, 1, 0, 0)");
         m_LightmapTilingOffset = Vector4f(1.0f, 1.0f, 0.0f, 0.0f);

@@ -31,6 +31,8 @@ public:
     }
 };
 
+inline bool IsFinite(const ColorRGBAf& c) { return __builtin_isfinite(c.r) && __builtin_isfinite(c.g) && __builtin_isfinite(c.b) && __builtin_isfinite(c.a); }
+
 // Four bytes r, g, b, a. Stored as one unsigned int whose bytes keep the order r, g, b, a in data
 // of either byte order: what a byte-swapping transfer reverses is reversed back.
 class ColorRGBA32

@@ -29,3 +29,5 @@ public:
         transfer.Transfer(y, "y");
     }
 };
+
+inline bool IsFinite(const Vector2f& v) { return __builtin_isfinite(v.x) && __builtin_isfinite(v.y); }

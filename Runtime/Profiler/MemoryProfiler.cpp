@@ -284,7 +284,7 @@ ProfilerAllocationHeader* MemoryProfiler::RegisterRootAllocation(void* ptr, Base
         header->owner = (uintptr_t)reference | kRootTag | namedTag;
     }
     if (allocator->IsProfilerHeaderInFront())
-        Remember(s_ThreadState.registeredRoot, ptr, header);
+        Remember(s_ThreadState.registeredRoot, ptr);
     return header;
 }
 
@@ -293,7 +293,7 @@ bool MemoryProfiler::PushSearchedRoot(const void* root, bool forcePush)
     BaseAllocator* allocator = GetMemoryManager().GetAllocatorContainingPtr(root);
     ProfilerAllocationHeader* header = allocator != nullptr ? allocator->GetProfilerHeaderOf(root) : nullptr;
     if (header != nullptr && allocator->IsProfilerHeaderInFront())
-        Remember(s_ThreadState.searchedRoot, root, header);
+        Remember(s_ThreadState.searchedRoot, root);
     return PushAllocationRootHeader(header, forcePush);
 }
 

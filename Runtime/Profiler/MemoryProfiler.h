@@ -68,7 +68,7 @@ public:
     {
         if (ptr == nullptr)
             return;
-        ProfilerAllocationHeader* header = (ProfilerAllocationHeader*)((char*)ptr - sizeof(ProfilerAllocationHeader));
+        ProfilerAllocationHeader* header = AllocationHeader::GetProfilerHeader(ptr);
         header->prev = nullptr;
         header->next = nullptr;
         header->size = size;
@@ -90,7 +90,7 @@ public:
             {
                 // In no list: no other thread reaches its header.
                 header->owner = kRootTag;
-                Remember(s_ThreadState.registeredRoot, ptr, header);
+                Remember(s_ThreadState.registeredRoot, ptr);
                 return header;
             }
         }
@@ -170,7 +170,6 @@ private:
     struct KnownRoot
     {
         const void* block;
-        ProfilerAllocationHeader* header;
         uint64_t epoch;
     };
     // The calling thread's side, read inline by the allocation paths: its stack of current roots
@@ -190,20 +189,19 @@ private:
     static constinit thread_local ThreadState s_ThreadState;
     static std::atomic<uint64_t> s_KnownHeadersEpoch;
 
-    // Null when the block is not known.
+    // The header in front of a known block; null when the block is not known.
     static ProfilerAllocationHeader* KnownHeaderOf(const void* block)
     {
         const ThreadState& thread = s_ThreadState;
         const uint64_t epoch = s_KnownHeadersEpoch.load(std::memory_order_acquire);
-        if (thread.searchedRoot.block == block && thread.searchedRoot.epoch == epoch)
-            return thread.searchedRoot.header;
-        if (thread.registeredRoot.block == block && thread.registeredRoot.epoch == epoch)
-            return thread.registeredRoot.header;
+        if ((thread.searchedRoot.block == block && thread.searchedRoot.epoch == epoch) || (thread.registeredRoot.block == block && thread.registeredRoot.epoch == epoch))
+            return AllocationHeader::GetProfilerHeader(block);
         return nullptr;
     }
-    static void Remember(KnownRoot& known, const void* block, ProfilerAllocationHeader* header)
+    // Only for a block of an allocator whose header sits in front of it.
+    static void Remember(KnownRoot& known, const void* block)
     {
-        known = KnownRoot { block, header, s_KnownHeadersEpoch.load(std::memory_order_acquire) };
+        known = KnownRoot { block, s_KnownHeadersEpoch.load(std::memory_order_acquire) };
     }
     bool PushSearchedRoot(const void* root, bool forcePush);
     struct BookkeepingScope;

@@ -44,11 +44,6 @@ bool PassReadsProperty(const Tintcraft::Pass* pass, Tintcraft::FastPropertyName 
     return pass != nullptr && std::binary_search(pass->m_PropertyNames.names.begin(), pass->m_PropertyNames.names.end(), name.index);
 }
 
-bool IsFiniteColor(const ColorRGBAf& color)
-{
-    return std::isfinite(color.r) && std::isfinite(color.g) && std::isfinite(color.b) && std::isfinite(color.a);
-}
-
 // Stored values that are not finite would reach every pixel the material draws: a float or a
 // colour leaves the sheet, which then takes the shader's default for it; a texture's placement
 // becomes the untiled one.
@@ -66,7 +61,7 @@ void DropNonFiniteStoredProperties(const Material& material, KorvaPropertySheet&
     }
     for (KorvaPropertySheet::ColorMap::iterator entry = sheet.m_Colors.begin(); entry != sheet.m_Colors.end();)
     {
-        if (IsFiniteColor(entry->second))
+        if (IsFinite(entry->second))
         {
             ++entry;
             continue;
@@ -77,7 +72,7 @@ void DropNonFiniteStoredProperties(const Material& material, KorvaPropertySheet&
     for (KorvaPropertySheet::TexEnvMap::value_type& entry : sheet.m_TexEnvs)
     {
         KorvaTexEnv& texEnv = entry.second;
-        if (std::isfinite(texEnv.m_Scale.x) && std::isfinite(texEnv.m_Scale.y) && std::isfinite(texEnv.m_Offset.x) && std::isfinite(texEnv.m_Offset.y))
+        if (IsFinite(texEnv.m_Scale) && IsFinite(texEnv.m_Offset))
             continue;
         LogStoredFieldError(material, Format("m_SavedProperties.m_TexEnvs '%s'", entry.first.GetName()).c_str(), "has a scale or offset that is not finite", "they are (1, 1) and (0, 0)");
         texEnv.m_Scale = Vector2f(1.0f, 1.0f);
