@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Math/Color.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Threads/Thread.h"
@@ -70,6 +71,15 @@ bool CheckStoredFinite(const Object& object, const char* field, Vector3f& value,
     LogStoredFieldError(object, field, Format("(%g, %g, %g) is not finite", value.x, value.y, value.z), Format("it is (%g, %g, %g)", fallback.x, fallback.y, fallback.z));
     value = fallback;
     return true;
+}
+
+bool CheckStoredFinite(const Object& object, const char* field, ColorRGBAf& value, const ColorRGBAf& fallback)
+{
+    const std::string name(field);
+    bool changed = CheckStoredFinite(object, (name + ".r").c_str(), value.r, fallback.r);
+    changed = CheckStoredFinite(object, (name + ".g").c_str(), value.g, fallback.g) || changed;
+    changed = CheckStoredFinite(object, (name + ".b").c_str(), value.b, fallback.b) || changed;
+    return CheckStoredFinite(object, (name + ".a").c_str(), value.a, fallback.a) || changed;
 }
 
 bool CheckStoredInt(const Object& object, const char* field, int32_t& value, int32_t minimum, int32_t maximum)

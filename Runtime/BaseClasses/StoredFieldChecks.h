@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+class ColorRGBAf;
 class Object;
 class Vector3f;
 
@@ -38,5 +39,7 @@ bool CheckStoredFloat(const Object& object, const char* field, float& value, flo
 bool CheckStoredFinite(const Object& object, const char* field, float& value, float fallback);
 // A vector with a part that is not finite becomes the fallback as a whole, in one line.
 bool CheckStoredFinite(const Object& object, const char* field, Vector3f& value, const Vector3f& fallback);
+// Each channel of a colour on its own, as "<field>.r" to "<field>.a", one line per channel.
+bool CheckStoredFinite(const Object& object, const char* field, ColorRGBAf& value, const ColorRGBAf& fallback);
 // A value outside [minimum, maximum] is clamped into it; true (and logged) when it changed.
 bool CheckStoredInt(const Object& object, const char* field, int32_t& value, int32_t minimum, int32_t maximum);

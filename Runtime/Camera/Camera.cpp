@@ -157,10 +157,7 @@ void Camera::AwakeFromLoad(AwakeFromLoadMode mode)
     // the cameras sorted by depth.
     if ((mode & kAwakeLoadedFromDisk) != 0)
     {
-        CheckStoredFinite(*this, "m_BackGroundColor.r", m_BackGroundColor.r, 49.0f / 255.0f);
-        CheckStoredFinite(*this, "m_BackGroundColor.g", m_BackGroundColor.g, 77.0f / 255.0f);
-        CheckStoredFinite(*this, "m_BackGroundColor.b", m_BackGroundColor.b, 121.0f / 255.0f);
-        CheckStoredFinite(*this, "m_BackGroundColor.a", m_BackGroundColor.a, 5.0f / 255.0f);
+        CheckStoredFinite(*this, "m_BackGroundColor", m_BackGroundColor, ColorRGBAf(49.0f / 255.0f, 77.0f / 255.0f, 121.0f / 255.0f, 5.0f / 255.0f));
         CheckStoredFinite(*this, "m_NormalizedViewPortRect.x", m_NormalizedViewPortRect.x, 0.0f);
         CheckStoredFinite(*this, "m_NormalizedViewPortRect.y", m_NormalizedViewPortRect.y, 0.0f);
         CheckStoredFinite(*this, "m_NormalizedViewPortRect.width", m_NormalizedViewPortRect.width, 1.0f);

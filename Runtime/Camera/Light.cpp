@@ -181,10 +181,7 @@ void Light::AwakeFromLoad(AwakeFromLoadMode mode)
     // culling volume or of its shadows.
     if ((mode & kAwakeLoadedFromDisk) != 0)
     {
-        CheckStoredFinite(*this, "m_Color.r", m_Color.r, 1.0f);
-        CheckStoredFinite(*this, "m_Color.g", m_Color.g, 1.0f);
-        CheckStoredFinite(*this, "m_Color.b", m_Color.b, 1.0f);
-        CheckStoredFinite(*this, "m_Color.a", m_Color.a, 1.0f);
+        CheckStoredFinite(*this, "m_Color", m_Color, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f));
         CheckStoredFinite(*this, "m_Intensity", m_Intensity, 1.0f);
         CheckStoredFinite(*this, "m_Range", m_Range, 10.0f);
         CheckStoredFinite(*this, "m_SpotAngle", m_SpotAngle, 30.0f);
