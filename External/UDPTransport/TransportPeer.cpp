@@ -1369,28 +1369,37 @@ bool TransportPeer::IsConnected(const SystemAddress& address, bool includeInProg
     return false;
 }
 
-bool TransportPeer::SendToRemote(RemoteSystem& remote, const uint8_t* bytes, size_t length, PacketPriority priority, PacketReliability reliability, int channel, uint64_t now)
+size_t TransportPeer::HeldQueueBound() const
+{
+    size_t holding = 0;
+    for (const RemoteSystem* other : m_RemoteSystems)
+        holding += other->state == RemoteSystem::kConnected && other->layer.IsHeldByPeer() ? 1 : 0;
+    return std::max(kMinHeldQueueBytes, kHeldQueuesBudget / std::max<size_t>(holding, 1));
+}
+
+bool TransportPeer::SendToRemote(RemoteSystem& remote, const uint8_t* bytes, size_t length, PacketPriority priority, PacketReliability reliability, int channel, uint64_t now, size_t& heldBound)
 {
     if (remote.state != RemoteSystem::kConnected)
         return true;
     // The send's checks were made before: only a full queue refuses it. The connection stays;
-    // the caller hears of it, and the log once until a send is taken again.
+    // the caller hears of it, and the log once until a send is taken again. The layer itself
+    // bounds the queue at kMaxQueuedBytes; a held connection shares a smaller budget.
+    const bool held = remote.layer.IsHeldByPeer();
     size_t bound = ReliabilityLayer::kMaxQueuedBytes;
-    if (remote.layer.IsHeldByPeer())
+    if (held)
     {
-        size_t holding = 0;
-        for (const RemoteSystem* other : m_RemoteSystems)
-            holding += other->state == RemoteSystem::kConnected && other->layer.IsHeldByPeer() ? 1 : 0;
-        bound = std::max(kMinHeldQueueBytes, kHeldQueuesBudget / holding);
+        if (heldBound == 0)
+            heldBound = HeldQueueBound();
+        bound = heldBound;
     }
-    if (remote.layer.GetQueuedBytes() + length <= bound && remote.layer.Send(bytes, length, priority, reliability, channel))
+    if ((!held || remote.layer.GetQueuedBytes() + length <= bound) && remote.layer.Send(bytes, length, priority, reliability, channel))
     {
         remote.sendRefused = false;
         return true;
     }
     if (!remote.sendRefused)
         LogPeerLine(remote.address, kLogSendRefused, now, "refused a send of %zu bytes to %s: %zu bytes wait to go to it already, of at most %zu%s", length, remote.address.ToString().c_str(),
-            remote.layer.GetQueuedBytes(), bound, remote.layer.IsHeldByPeer() ? " while it holds our messages back" : "");
+            remote.layer.GetQueuedBytes(), bound, held ? " while it holds our messages back" : "");
     remote.sendRefused = true;
     return false;
 }
@@ -1399,8 +1408,11 @@ bool TransportPeer::SendNow(const uint8_t* bytes, size_t length, PacketPriority 
 {
     const uint64_t now = Now();
     bool taken = true;
+    // Holds change only as datagrams are read, under this lock: the held connections' bound
+    // is counted once per send, when a held connection first needs it.
+    size_t heldBound = 0;
     auto sendTo = [&](RemoteSystem& remote) {
-        if (!SendToRemote(remote, bytes, length, priority, reliability, channel, now))
+        if (!SendToRemote(remote, bytes, length, priority, reliability, channel, now, heldBound))
         {
             taken = false;
             return;
