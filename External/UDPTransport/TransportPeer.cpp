@@ -727,9 +727,10 @@ void TransportPeer::LogPeerLine(const SystemAddress& from, int kind, uint64_t no
     ErrorString(Format("Transport: %s%s", text.c_str(), heldBack.c_str()));
 }
 
-bool TransportPeer::HasFreeIncomingSlot() const
+size_t TransportPeer::CountConnections(size_t& incoming) const
 {
-    size_t incoming = 0, connections = 0;
+    size_t connections = 0;
+    incoming = 0;
     for (const RemoteSystem* remote : m_RemoteSystems)
     {
         if (remote->state == RemoteSystem::kPending || remote->state == RemoteSystem::kRemove)
@@ -737,6 +738,13 @@ bool TransportPeer::HasFreeIncomingSlot() const
         ++connections;
         incoming += remote->incoming ? 1 : 0;
     }
+    return connections;
+}
+
+bool TransportPeer::HasFreeIncomingSlot() const
+{
+    size_t incoming = 0;
+    const size_t connections = CountConnections(incoming);
     return incoming < GetMaximumIncomingConnections() && connections < m_MaximumConnections;
 }
 
@@ -937,10 +945,8 @@ bool TransportPeer::HandleConnectAnswer(const SystemAddress& from, uint8_t id, B
     }
     if (FindRemoteSystem(from) != nullptr)
         return true;
-    size_t connections = 0;
-    for (const RemoteSystem* remote : m_RemoteSystems)
-        connections += remote->state != RemoteSystem::kPending && remote->state != RemoteSystem::kRemove ? 1 : 0;
-    if (connections >= m_MaximumConnections)
+    size_t incoming = 0;
+    if (CountConnections(incoming) >= m_MaximumConnections)
     {
         QueueNotification(from, guid, kIDNoFreeIncomingConnections);
         return true;

@@ -213,6 +213,9 @@ private:
     bool HandleConnectAnswer(const SystemAddress& from, uint8_t id, BitStream& answer, size_t fieldBytes, uint64_t now);
     void SendConnectionAccepted(const RemoteSystem& remote);
     void SendConnectionRefused(const SystemAddress& to, uint64_t nonce, uint8_t reason);
+    // The connections that take a slot, neither pending nor being removed, and how many of them
+    // came in. Under the state lock.
+    size_t CountConnections(size_t& incoming) const;
     // Whether an incoming connection more has a slot; pending handshakes take none.
     bool HasFreeIncomingSlot() const;
     // Makes room for one pending handshake more when the set is full.
