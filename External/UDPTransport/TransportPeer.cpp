@@ -717,14 +717,13 @@ void TransportPeer::LoseConnection(RemoteSystem& remote, const char* cause)
 
 void TransportPeer::LogPeerLine(const SystemAddress& from, int kind, uint64_t now, const char* format, ...)
 {
-    std::string heldBack;
-    if (!m_LogLimiter.ShouldLog(from, kind, now, heldBack))
-        return;
+    std::string line;
     va_list args;
     va_start(args, format);
-    const std::string text = VFormat(format, args);
+    const bool written = m_LogLimiter.FormatLineV(from, kind, now, line, format, args);
     va_end(args);
-    ErrorString(Format("Transport: %s%s", text.c_str(), heldBack.c_str()));
+    if (written)
+        ErrorString(Format("Transport: %s", line.c_str()));
 }
 
 size_t TransportPeer::CountConnections(size_t& incoming) const
