@@ -107,9 +107,9 @@ PluginReceiveResult NatPunchthroughClient::OnReceive(TransportPeer* peer, Packet
         Attempt attempt;
         if (!ParseConnectAtTime(message, attempt.address, attempt.guid, attempt.initiator))
         {
-            std::string heldBack;
-            if (m_LogLimiter.ShouldLog(packet->systemAddress, kIDNatConnectAtTime, m_Peer->GetTime(), heldBack))
-                ErrorString(Format("NAT punch-through: dropped a malformed request of %u bytes from %s%s", packet->length, packet->systemAddress.ToString().c_str(), heldBack.c_str()));
+            std::string line;
+            if (m_LogLimiter.FormatLine(packet->systemAddress, kIDNatConnectAtTime, m_Peer->GetTime(), line, "NAT punch-through: dropped a malformed request of %u bytes from %s", packet->length, packet->systemAddress.ToString().c_str()))
+                ErrorString(line);
             return kPluginReleasePacket;
         }
         attempt.facilitator = packet->systemAddress;

@@ -717,19 +717,19 @@ void TransportPeer::LoseConnection(RemoteSystem& remote, const char* cause)
 
 void TransportPeer::LogPeerLine(const SystemAddress& from, int kind, uint64_t now, const char* format, ...)
 {
-    std::string heldBack;
-    if (!m_LogLimiter.ShouldLog(from, kind, now, heldBack))
-        return;
+    std::string line;
     va_list args;
     va_start(args, format);
-    const std::string text = VFormat(format, args);
+    const bool written = m_LogLimiter.FormatLineV(from, kind, now, line, format, args);
     va_end(args);
-    ErrorString(Format("Transport: %s%s", text.c_str(), heldBack.c_str()));
+    if (written)
+        ErrorString(Format("Transport: %s", line.c_str()));
 }
 
-bool TransportPeer::HasFreeIncomingSlot() const
+size_t TransportPeer::CountConnections(size_t& incoming) const
 {
-    size_t incoming = 0, connections = 0;
+    size_t connections = 0;
+    incoming = 0;
     for (const RemoteSystem* remote : m_RemoteSystems)
     {
         if (remote->state == RemoteSystem::kPending || remote->state == RemoteSystem::kRemove)
@@ -737,6 +737,13 @@ bool TransportPeer::HasFreeIncomingSlot() const
         ++connections;
         incoming += remote->incoming ? 1 : 0;
     }
+    return connections;
+}
+
+bool TransportPeer::HasFreeIncomingSlot() const
+{
+    size_t incoming = 0;
+    const size_t connections = CountConnections(incoming);
     return incoming < GetMaximumIncomingConnections() && connections < m_MaximumConnections;
 }
 
@@ -937,10 +944,8 @@ bool TransportPeer::HandleConnectAnswer(const SystemAddress& from, uint8_t id, B
     }
     if (FindRemoteSystem(from) != nullptr)
         return true;
-    size_t connections = 0;
-    for (const RemoteSystem* remote : m_RemoteSystems)
-        connections += remote->state != RemoteSystem::kPending && remote->state != RemoteSystem::kRemove ? 1 : 0;
-    if (connections >= m_MaximumConnections)
+    size_t incoming = 0;
+    if (CountConnections(incoming) >= m_MaximumConnections)
     {
         QueueNotification(from, guid, kIDNoFreeIncomingConnections);
         return true;
@@ -1369,28 +1374,37 @@ bool TransportPeer::IsConnected(const SystemAddress& address, bool includeInProg
     return false;
 }
 
-bool TransportPeer::SendToRemote(RemoteSystem& remote, const uint8_t* bytes, size_t length, PacketPriority priority, PacketReliability reliability, int channel, uint64_t now)
+size_t TransportPeer::HeldQueueBound() const
+{
+    size_t holding = 0;
+    for (const RemoteSystem* other : m_RemoteSystems)
+        holding += other->state == RemoteSystem::kConnected && other->layer.IsHeldByPeer() ? 1 : 0;
+    return std::max(kMinHeldQueueBytes, kHeldQueuesBudget / std::max<size_t>(holding, 1));
+}
+
+bool TransportPeer::SendToRemote(RemoteSystem& remote, const uint8_t* bytes, size_t length, PacketPriority priority, PacketReliability reliability, int channel, uint64_t now, size_t& heldBound)
 {
     if (remote.state != RemoteSystem::kConnected)
         return true;
     // The send's checks were made before: only a full queue refuses it. The connection stays;
-    // the caller hears of it, and the log once until a send is taken again.
+    // the caller hears of it, and the log once until a send is taken again. The layer itself
+    // bounds the queue at kMaxQueuedBytes; a held connection shares a smaller budget.
+    const bool held = remote.layer.IsHeldByPeer();
     size_t bound = ReliabilityLayer::kMaxQueuedBytes;
-    if (remote.layer.IsHeldByPeer())
+    if (held)
     {
-        size_t holding = 0;
-        for (const RemoteSystem* other : m_RemoteSystems)
-            holding += other->state == RemoteSystem::kConnected && other->layer.IsHeldByPeer() ? 1 : 0;
-        bound = std::max(kMinHeldQueueBytes, kHeldQueuesBudget / holding);
+        if (heldBound == 0)
+            heldBound = HeldQueueBound();
+        bound = heldBound;
     }
-    if (remote.layer.GetQueuedBytes() + length <= bound && remote.layer.Send(bytes, length, priority, reliability, channel))
+    if ((!held || remote.layer.GetQueuedBytes() + length <= bound) && remote.layer.Send(bytes, length, priority, reliability, channel))
     {
         remote.sendRefused = false;
         return true;
     }
     if (!remote.sendRefused)
         LogPeerLine(remote.address, kLogSendRefused, now, "refused a send of %zu bytes to %s: %zu bytes wait to go to it already, of at most %zu%s", length, remote.address.ToString().c_str(),
-            remote.layer.GetQueuedBytes(), bound, remote.layer.IsHeldByPeer() ? " while it holds our messages back" : "");
+            remote.layer.GetQueuedBytes(), bound, held ? " while it holds our messages back" : "");
     remote.sendRefused = true;
     return false;
 }
@@ -1399,8 +1413,11 @@ bool TransportPeer::SendNow(const uint8_t* bytes, size_t length, PacketPriority 
 {
     const uint64_t now = Now();
     bool taken = true;
+    // Holds change only as datagrams are read, under this lock: the held connections' bound
+    // is counted once per send, when a held connection first needs it.
+    size_t heldBound = 0;
     auto sendTo = [&](RemoteSystem& remote) {
-        if (!SendToRemote(remote, bytes, length, priority, reliability, channel, now))
+        if (!SendToRemote(remote, bytes, length, priority, reliability, channel, now, heldBound))
         {
             taken = false;
             return;

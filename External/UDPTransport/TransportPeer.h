@@ -213,6 +213,9 @@ private:
     bool HandleConnectAnswer(const SystemAddress& from, uint8_t id, BitStream& answer, size_t fieldBytes, uint64_t now);
     void SendConnectionAccepted(const RemoteSystem& remote);
     void SendConnectionRefused(const SystemAddress& to, uint64_t nonce, uint8_t reason);
+    // The connections that take a slot, neither pending nor being removed, and how many of them
+    // came in. Under the state lock.
+    size_t CountConnections(size_t& incoming) const;
     // Whether an incoming connection more has a slot; pending handshakes take none.
     bool HasFreeIncomingSlot() const;
     // Makes room for one pending handshake more when the set is full.
@@ -243,8 +246,11 @@ private:
     void QueueNotification(const SystemAddress& from, const PeerGUID& guid, uint8_t id);
     // Under the queue lock: counts a packet in or out of its sender's share of the queue.
     void CountIncoming(const Packet* packet, bool added);
-    // False when the connection's queue has no room for the message.
-    bool SendToRemote(RemoteSystem& remote, const uint8_t* bytes, size_t length, PacketPriority priority, PacketReliability reliability, int channel, uint64_t now);
+    // Under the state lock: the queue bound of each connection that holds our messages back.
+    size_t HeldQueueBound() const;
+    // False when the connection's queue has no room for the message. heldBound is 0 until
+    // HeldQueueBound was asked for this send.
+    bool SendToRemote(RemoteSystem& remote, const uint8_t* bytes, size_t length, PacketPriority priority, PacketReliability reliability, int channel, uint64_t now, size_t& heldBound);
     // Under the state lock: hands a send to its connections, and out at once where nothing is
     // in flight; false when a connection refused it.
     bool SendNow(const uint8_t* bytes, size_t length, PacketPriority priority, PacketReliability reliability, int channel, const SystemAddress& target, bool broadcast);

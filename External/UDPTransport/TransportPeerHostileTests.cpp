@@ -376,11 +376,6 @@ void Number(std::vector<char>& call, uint32_t number)
         call[1 + i] = static_cast<char>(number >> (24 - 8 * i));
 }
 
-uint32_t NumberOf(const Packet* packet)
-{
-    return static_cast<uint32_t>(packet->data[1]) << 24 | static_cast<uint32_t>(packet->data[2]) << 16 | static_cast<uint32_t>(packet->data[3]) << 8 | packet->data[4];
-}
-
 // Takes the calls (id 200) the peer has now, checking that they come in order.
 void TakeCalls(TransportPeer* peer, const std::vector<uint32_t>& expected, size_t& next)
 {
@@ -391,7 +386,7 @@ void TakeCalls(TransportPeer* peer, const std::vector<uint32_t>& expected, size_
             EXPECT_LT(next, expected.size());
             if (next < expected.size())
             {
-                EXPECT_EQ(expected[next], NumberOf(packet));
+                EXPECT_EQ(expected[next], RawPeer::GetU32(packet->data, packet->length, 1));
             }
             ++next;
         }

@@ -33,18 +33,21 @@ struct ManualClockScope
     void Advance(uint64_t milliseconds) { ManualTime().fetch_add(milliseconds); }
 };
 
-// A peer on a free loopback port; destroyed with its scope.
+// A peer on a free port of a loopback address (127.0.0.2 and up are other hosts to a peer on
+// 127.0.0.1); destroyed with its scope.
 struct LoopbackPeer
 {
     TransportPeer* peer = TransportPeerFactory::GetInstance();
 
-    explicit LoopbackPeer(uint16_t maxConnections = 4, uint16_t maxIncoming = 4)
+    explicit LoopbackPeer(uint16_t maxConnections = 4, uint16_t maxIncoming = 4, const char* host = "127.0.0.1")
     {
-        SocketDescriptor descriptor(0, "127.0.0.1");
-        EXPECT_TRUE(peer->Startup(maxConnections, 1, &descriptor, 1));
+        SocketDescriptor descriptor(0, host);
+        EXPECT_TRUE(peer->Startup(maxConnections, 1, &descriptor, 1)) << host;
         peer->SetMaximumIncomingConnections(maxIncoming);
     }
     ~LoopbackPeer() { TransportPeerFactory::DestroyInstance(peer); }
+    LoopbackPeer(const LoopbackPeer&) = delete;
+    LoopbackPeer& operator=(const LoopbackPeer&) = delete;
     TransportPeer* operator->() const { return peer; }
     SystemAddress Address() const { return peer->GetInternalID(); }
     uint16_t Port() const { return Address().port; }
@@ -166,11 +169,18 @@ struct RawPeer
             value = value << 8 | bytes[offset + i];
         return value;
     }
+    // A big-endian u32 at the offset, or 0 when the bytes end before it.
+    static uint32_t GetU32(const uint8_t* bytes, size_t length, size_t offset)
+    {
+        if (offset + 4 > length)
+            return 0;
+        return static_cast<uint32_t>(bytes[offset]) << 24 | static_cast<uint32_t>(bytes[offset + 1]) << 16 | static_cast<uint32_t>(bytes[offset + 2]) << 8 | bytes[offset + 3];
+    }
     // Offline header, id 1, protocol 3, GUID, nonce, security off, cookie, no password.
     static const uint64_t kNonce = 0x0A0B0C0D01020304ull;
     static std::vector<uint8_t> Request(uint64_t guid, uint64_t cookie, uint64_t nonce = kNonce)
     {
-        std::vector<uint8_t> bytes = { 0x5A, 0x4B, 0x6F, 0x72, 0x76, 0x61, 0x55, 0x44, 0x50, 1, 3 };
+        std::vector<uint8_t> bytes = Offline({ 1, 3 });
         PutU64(bytes, guid);
         PutU64(bytes, nonce);
         bytes.push_back(0);

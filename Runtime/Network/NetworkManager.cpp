@@ -247,11 +247,9 @@ void NetworkManager::PeerLineV(const SystemAddress& peer, bool error, const Obje
 {
     // The limiter first: a suppressed line is not even formatted. The lines it held back are
     // named as the transport's are.
-    std::string heldBack;
-    if (!m_PeerLogLimiter.ShouldLog(peer, LineKind(format), UDPTransport::GetTime(), heldBack))
+    std::string text;
+    if (!m_PeerLogLimiter.FormatLineV(peer, LineKind(format), UDPTransport::GetTime(), text, format, args))
         return;
-    std::string text = VFormat(format, args);
-    text += heldBack;
     if (error)
         ErrorStringObject(text.c_str(), context);
     else

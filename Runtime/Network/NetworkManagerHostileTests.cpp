@@ -34,11 +34,6 @@ double ReadSteppedTime()
     return SteppedTime() += 1.0;
 }
 
-uint32_t ReadBigEndian32(const std::vector<uint8_t>& bytes, size_t at)
-{
-    return at + 4 <= bytes.size() ? static_cast<uint32_t>(bytes[at]) << 24 | static_cast<uint32_t>(bytes[at + 1]) << 16 | static_cast<uint32_t>(bytes[at + 2]) << 8 | bytes[at + 3] : 0;
-}
-
 class NetworkManagerHostile : public NetworkManagerFixture
 {
 protected:
@@ -178,7 +173,7 @@ TEST_F(NetworkManagerHostile, FloodsOfMessagesThatEachCauseALineKeepTheLogWithin
     ASSERT_TRUE(ConnectRaw(raw, server, atServer, true, &init));
     // The client init: id, version, server, player, batch size, batch count, the batches.
     NetworkViewID ownID; // of its own batches, and no view has it
-    ownID.SetAllocatedID(ReadBigEndian32(init, 21) * ReadBigEndian32(init, 13));
+    ownID.SetAllocatedID(TransportTest::RawPeer::GetU32(init.data(), init.size(), 21) * TransportTest::RawPeer::GetU32(init.data(), init.size(), 13));
     NetworkViewID missing;
     missing.SetSceneID(900);
     NetworkViewID shared;

@@ -330,11 +330,11 @@ void NetworkManager::RemoveRPCs(int player, const NetworkViewID& viewID, uint32_
 
 void NetworkManager::CollectBufferedBatches(std::vector<uint32_t, stl_allocator<uint32_t, kMemTempAllocId> >& batches) const
 {
-    const uint32_t batchSize = m_ViewIDAllocator.GetBatchSize();
+    uint32_t batch = 0;
     for (const BufferedRPC& call : m_RPCBuffer)
     {
-        if (call.viewID.m_Type == 0)
-            batches.push_back(call.viewID.m_ID / batchSize);
+        if (m_ViewIDAllocator.BatchOf(call.viewID, batch))
+            batches.push_back(batch);
         // A buffered instantiate makes its views again on every later joiner.
         if (call.name != kInstantiateRPC)
             continue;
@@ -342,8 +342,8 @@ void NetworkManager::CollectBufferedBatches(std::vector<uint32_t, stl_allocator<
         InstantiateParameters parameters;
         ReadInstantiateParameters(stream, parameters);
         for (const NetworkViewID& viewID : parameters.viewIDs)
-            if (viewID.m_Type == 0)
-                batches.push_back(viewID.m_ID / batchSize);
+            if (m_ViewIDAllocator.BatchOf(viewID, batch))
+                batches.push_back(batch);
     }
 }
 

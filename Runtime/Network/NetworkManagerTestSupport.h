@@ -15,6 +15,7 @@
 #include "Runtime/Network/NetworkView.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -81,8 +82,6 @@ protected:
 
     void TearDown() override
     {
-        for (UDPTransport::TransportPeer* peer : m_RawPeers)
-            UDPTransport::TransportPeerFactory::DestroyInstance(peer);
         m_RawPeers.clear();
         for (NetworkManager* manager : m_Managers)
             DestroySingleObject(manager);
@@ -161,11 +160,8 @@ protected:
     // address of its choosing: 127.0.0.2 and up are other hosts to a server on 127.0.0.1.
     UDPTransport::TransportPeer* MakeRawPeer(const char* host = "127.0.0.1")
     {
-        UDPTransport::TransportPeer* peer = UDPTransport::TransportPeerFactory::GetInstance();
-        UDPTransport::SocketDescriptor descriptor(0, host);
-        EXPECT_TRUE(peer->Startup(4, 1, &descriptor, 1)) << host;
-        m_RawPeers.push_back(peer);
-        return peer;
+        m_RawPeers.push_back(std::make_unique<TransportTest::LoopbackPeer>(4, 0, host));
+        return m_RawPeers.back()->peer;
     }
 
     // Connects a raw peer to the server's transport. As a player it also sends the
@@ -217,7 +213,7 @@ protected:
     }
 
     std::vector<NetworkManager*> m_Managers;
-    std::vector<UDPTransport::TransportPeer*> m_RawPeers;
+    std::vector<std::unique_ptr<TransportTest::LoopbackPeer> > m_RawPeers;
     std::optional<TransportTest::ManualClockScope> m_ManualClock;
 };
 

@@ -112,13 +112,10 @@ void NetworkManager::ReleaseDepartedBatches()
     m_DepartedBatchesChecked = true;
     std::vector<uint32_t, stl_allocator<uint32_t, kMemTempAllocId> > named;
     CollectBufferedBatches(named);
-    const uint32_t batchSize = m_ViewIDAllocator.GetBatchSize();
+    uint32_t viewBatch = 0;
     for (ListNode<NetworkView>* node = m_AllViews.begin(); node != m_AllViews.end(); node = node->GetNext())
-    {
-        const NetworkViewID& viewID = node->GetData()->GetViewID();
-        if (viewID.m_Type == 0)
-            named.push_back(viewID.m_ID / batchSize);
-    }
+        if (m_ViewIDAllocator.BatchOf(node->GetData()->GetViewID(), viewBatch))
+            named.push_back(viewBatch);
     std::sort(named.begin(), named.end());
     size_t kept = 0;
     for (uint32_t batch : m_DepartedBatches)

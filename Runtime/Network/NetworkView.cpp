@@ -53,6 +53,26 @@ const char* ScopeWord(bool inScope)
 {
     return inScope ? "in" : "out of";
 }
+
+// A line a peer's state message causes: through the manager's limiter, or straight to the log
+// for a view without a manager.
+void StateLine(NetworkManager* manager, const SystemAddress& from, bool error, const Object* context, const char* format, ...) __attribute__((format(printf, 5, 6)));
+void StateLine(NetworkManager* manager, const SystemAddress& from, bool error, const Object* context, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    if (manager != nullptr)
+        manager->PeerLineV(from, error, context, format, args);
+    else
+    {
+        const std::string text = VFormat(format, args);
+        if (error)
+            ErrorStringObject(text.c_str(), context);
+        else
+            LogStringObject(text.c_str(), context);
+    }
+    va_end(args);
+}
 } // namespace
 
 NetworkView::NetworkView(MemLabelId label, ObjectCreationMode mode)
@@ -365,10 +385,7 @@ void NetworkView::Unpack(BitStream& stream, const NetworkMessageInfo& info, int 
     else if (delta && !m_HasReceivedInitialState)
     {
         // A peer causes this, and the two lines below, with every message it sends.
-        if (manager != nullptr)
-            manager->PeerLine(from, true, this, "Received state update for view ID %s but no initial state has ever been sent. Ignoring message.\n", m_ViewID.ToString().c_str());
-        else
-            ErrorStringObject(Format("Received state update for view ID %s but no initial state has ever been sent. Ignoring message.\n", m_ViewID.ToString().c_str()).c_str(), this);
+        StateLine(manager, from, true, this, "Received state update for view ID %s but no initial state has ever been sent. Ignoring message.\n", m_ViewID.ToString().c_str());
         return;
     }
 
@@ -379,20 +396,14 @@ void NetworkView::Unpack(BitStream& stream, const NetworkMessageInfo& info, int 
     switch (Classify(observed))
     {
         case kObservedNone:
-            if (manager != nullptr)
-                manager->PeerLine(from, false, this, "Receiving state for an object whose network view exists but the observed object no longer exists");
-            else
-                LogStringObject("Receiving state for an object whose network view exists but the observed object no longer exists", this);
+            StateLine(manager, from, false, this, "Receiving state for an object whose network view exists but the observed object no longer exists");
             break;
         case kObservedRigidbody: SerializeRigidbody(*static_cast<Rigidbody*>(observed), packer); break;
         case kObservedTransform: UnpackTransform(*static_cast<Transform*>(observed), packer); break;
         case kObservedAnimation: SerializeAnimation(*static_cast<Animation*>(observed), packer); break;
         case kObservedScript: SerializeMono(*static_cast<MonoBehaviour*>(observed), packer, received); break;
         case kObservedUnsupported:
-            if (manager != nullptr)
-                manager->PeerLine(from, true, this, "Network View synchronization error. Received packet but the observed class is not supported as a synchronization type");
-            else
-                ErrorStringObject("Network View synchronization error. Received packet but the observed class is not supported as a synchronization type", this);
+            StateLine(manager, from, true, this, "Network View synchronization error. Received packet but the observed class is not supported as a synchronization type");
             break;
     }
     if (manager != nullptr)

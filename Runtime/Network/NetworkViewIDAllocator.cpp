@@ -99,11 +99,19 @@ int NetworkViewIDAllocator::ShouldRequestMoreBatches() const
     return 0;
 }
 
+bool NetworkViewIDAllocator::BatchOf(const NetworkViewID& viewID, uint32_t& batch) const
+{
+    if (viewID.m_Type != 0)
+        return false;
+    batch = viewID.m_ID / m_BatchSize;
+    return true;
+}
+
 int NetworkViewIDAllocator::FindOwner(const NetworkViewID& viewID) const
 {
-    if (viewID.m_Type == 1)
+    uint32_t batch = 0;
+    if (!BatchOf(viewID, batch))
         return m_ServerPlayer;
-    const uint32_t batch = viewID.m_ID / m_BatchSize;
     if (m_ReceivedBatches.empty())
         return batch < m_BatchOwners.size() ? m_BatchOwners[batch] : -1;
     const bool own = std::find(m_ReceivedBatches.begin(), m_ReceivedBatches.end(), batch) != m_ReceivedBatches.end();

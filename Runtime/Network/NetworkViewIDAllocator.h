@@ -30,6 +30,8 @@ public:
     NetworkViewID AllocateViewID();
     int ShouldRequestMoreBatches() const;
     int FindOwner(const NetworkViewID& viewID) const;
+    // The batch an allocated ID was handed out in; false for a scene ID, which is in none.
+    bool BatchOf(const NetworkViewID& viewID, uint32_t& batch) const;
 
     uint32_t GetBatchSize() const { return m_BatchSize; }
     int GetRequestedBatches() const { return m_RequestedBatches; }

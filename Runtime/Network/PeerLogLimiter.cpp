@@ -167,3 +167,22 @@ bool PeerLogLimiter::ShouldLog(const UDPTransport::SystemAddress& peer, int kind
         heldBack = Format(" (and %u more like this in the last %llu s)", suppressed, SecondsOf(sinceLast));
     return true;
 }
+
+bool PeerLogLimiter::FormatLineV(const UDPTransport::SystemAddress& peer, int kind, uint64_t nowMilliseconds, std::string& line, const char* format, va_list args)
+{
+    std::string heldBack;
+    if (!ShouldLog(peer, kind, nowMilliseconds, heldBack))
+        return false;
+    line = VFormat(format, args);
+    line += heldBack;
+    return true;
+}
+
+bool PeerLogLimiter::FormatLine(const UDPTransport::SystemAddress& peer, int kind, uint64_t nowMilliseconds, std::string& line, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    const bool written = FormatLineV(peer, kind, nowMilliseconds, line, format, args);
+    va_end(args);
+    return written;
+}

@@ -11,6 +11,7 @@
 #include "External/UDPTransport/TransportTime.h"
 #include "Runtime/Containers/stl_allocator.h"
 
+#include <cstdarg>
 #include <cstdint>
 #include <list>
 #include <map>
@@ -72,6 +73,10 @@ public:
     // The same, giving the text that ends the line: empty, or " (and N more like this in the
     // last S s)".
     bool ShouldLog(const UDPTransport::SystemAddress& peer, int kind, uint64_t nowMilliseconds, std::string& heldBack);
+    // The whole line when it may be written: the format filled in, then the held-back text. A
+    // line held back is not even formatted, and false is returned.
+    bool FormatLineV(const UDPTransport::SystemAddress& peer, int kind, uint64_t nowMilliseconds, std::string& line, const char* format, va_list args);
+    bool FormatLine(const UDPTransport::SystemAddress& peer, int kind, uint64_t nowMilliseconds, std::string& line, const char* format, ...) __attribute__((format(printf, 6, 7)));
     void Clear();
     size_t GetEntryCount() const { return m_Windows.size(); }
 
