@@ -9,6 +9,7 @@
 #include <string>
 #include <type_traits>
 
+#include "Runtime/BaseClasses/StoredFieldChecks.h"
 #include "Runtime/Serialize/Blobification/OffsetPtr.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 #include "Runtime/Serialize/TransferFunctions/TransferBase.h"
@@ -142,3 +143,15 @@ std::string FindNonFiniteBlobFloat(T& constant, std::initializer_list<const char
     return search.Found() ? search.GetField() : std::string();
 }
 
+// Logs the first float of an object's constant that is not finite, named by the constant's field
+// and its path below it, with what follows from it; true when it logged, the caller then drops
+// the constant.
+template<class T>
+bool LogNonFiniteBlobFloat(const Object& object, T& constant, const char* field, const char* consequence, std::initializer_list<const char*> unread = {})
+{
+    const std::string nonFinite = FindNonFiniteBlobFloat(constant, unread);
+    if (nonFinite.empty())
+        return false;
+    LogStoredFieldError(object, (std::string(field) + "." + nonFinite).c_str(), "is not finite", consequence);
+    return true;
+}
