@@ -155,25 +155,35 @@ void AnimationClip::CleanupClass()
 
 namespace
 {
-// A curve with a key that is not finite would give its property NaN: it leaves the clip, which
-// animates the rest. Records are named by their stored index.
-template<class Records, class KeyThatIsNotFinite>
-void DropNonFiniteCurves(const AnimationClip& clip, Records& records, const char* field, const char* keys, KeyThatIsNotFinite keyThatIsNotFinite)
+// Drops, in place and in order, the records that keeps(record, storedIndex) rejects; keeps logs
+// each one it rejects.
+template<class Records, class Keeps>
+void DropRejectedRecords(Records& records, Keeps keeps)
 {
     size_t kept = 0;
     for (size_t i = 0; i < records.size(); ++i)
     {
-        const int key = keyThatIsNotFinite(records[i]);
-        if (key >= 0)
-        {
-            LogStoredFieldError(clip, Format("%s[%d].%s[%d]", field, (int)i, keys, key).c_str(), "is not finite", "the curve is dropped");
+        if (!keeps(records[i], i))
             continue;
-        }
         if (kept != i)
             records[kept] = std::move(records[i]);
         ++kept;
     }
     records.resize(kept);
+}
+
+// A curve with a key that is not finite would give its property NaN: it leaves the clip, which
+// animates the rest. Records are named by their stored index.
+template<class Records, class KeyThatIsNotFinite>
+void DropNonFiniteCurves(const AnimationClip& clip, Records& records, const char* field, const char* keys, KeyThatIsNotFinite keyThatIsNotFinite)
+{
+    DropRejectedRecords(records, [&](const auto& record, size_t i) {
+        const int key = keyThatIsNotFinite(record);
+        if (key < 0)
+            return true;
+        LogStoredFieldError(clip, Format("%s[%d].%s[%d]", field, (int)i, keys, key).c_str(), "is not finite", "the curve is dropped");
+        return false;
+    });
 }
 }
 
@@ -193,19 +203,12 @@ void AnimationClip::AwakeFromLoad(AwakeFromLoadMode mode)
             return -1;
         });
         // An event at no time would never fire, or break the order the events fire in.
-        size_t kept = 0;
-        for (size_t i = 0; i < m_Events.size(); ++i)
-        {
-            if (!std::isfinite(m_Events[i].time))
-            {
-                LogStoredFieldError(*this, Format("m_Events[%d].time", (int)i).c_str(), Format("is %g, not a finite number", m_Events[i].time), "the event is dropped");
-                continue;
-            }
-            if (kept != i)
-                m_Events[kept] = std::move(m_Events[i]);
-            ++kept;
-        }
-        m_Events.resize(kept);
+        DropRejectedRecords(m_Events, [this](const auto& event, size_t i) {
+            if (std::isfinite(event.time))
+                return true;
+            LogStoredFieldError(*this, Format("m_Events[%d].time", (int)i).c_str(), Format("is %g, not a finite number", event.time), "the event is dropped");
+            return false;
+        });
         CheckStoredFinite(*this, "m_SampleRate", m_SampleRate, 60.0f);
     }
     Super::AwakeFromLoad(mode);

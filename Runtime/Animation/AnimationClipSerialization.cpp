@@ -161,12 +161,9 @@ void AnimationClip::CheckMuscleClipAfterRead(bool readFailed)
     }
     // A key, a delta or a root pose that is not finite makes NaN of every pose the clip gives.
     // The average speeds are recorded for the editor and the grab poses never read.
-    const std::string nonFinite = m_MuscleClipSize != 0 ? FindNonFiniteBlobFloat(*m_MuscleClip, { "m_AverageSpeed", "m_AverageAngularSpeed", "m_GrabX" }) : std::string();
-    if (!nonFinite.empty())
-    {
-        LogStoredFieldError(*this, ("m_MuscleClip." + nonFinite).c_str(), "is not finite", "the muscle clip is discarded");
+    if (m_MuscleClipSize != 0
+        && LogNonFiniteBlobFloat(*this, *m_MuscleClip, "m_MuscleClip", "the muscle clip is discarded", { "m_AverageSpeed", "m_AverageAngularSpeed", "m_GrabX" }))
         CleanupKinetraData();
-    }
 }
 
 IMPLEMENT_OBJECT_SERIALIZE(AnimationClip)

@@ -150,10 +150,8 @@ void AnimatorController::CheckConstantAfterRead(bool readFailed)
     {
         // A speed, duration, threshold or parameter default that is not finite makes NaN of
         // the states' times and blend weights.
-        const std::string nonFinite = FindNonFiniteBlobFloat(*m_Controller);
-        if (nonFinite.empty())
+        if (!LogNonFiniteBlobFloat(*this, *m_Controller, "m_Controller", "the controller is discarded"))
             return;
-        LogStoredFieldError(*this, ("m_Controller." + nonFinite).c_str(), "is not finite", "the controller is discarded");
     }
     else
         ErrorStringObject(Format("%s: The AnimatorController '%s' holds an invalid controller; it is discarded.", StoredFileOf(*this).c_str(), GetName()), this);

@@ -127,12 +127,8 @@ void Avatar::CheckConstantAfterRead(bool readFailed)
     // A pose, an axis or a human parameter that is not finite makes NaN of every pose the avatar
     // gives. The bone masses and colliders only made the constant, and the root motion bone's
     // pose is recorded, never read.
-    const std::string nonFinite = FindNonFiniteBlobFloat(*m_Avatar, { "m_RootMotionBoneX", "m_ColliderArray", "m_HumanBoneMass" });
-    if (!nonFinite.empty())
-    {
-        LogStoredFieldError(*this, ("m_Avatar." + nonFinite).c_str(), "is not finite", "the avatar constant is discarded");
+    if (LogNonFiniteBlobFloat(*this, *m_Avatar, "m_Avatar", "the avatar constant is discarded", { "m_RootMotionBoneX", "m_ColliderArray", "m_HumanBoneMass" }))
         ReleaseConstant();
-    }
 }
 
 IMPLEMENT_OBJECT_SERIALIZE(Avatar)

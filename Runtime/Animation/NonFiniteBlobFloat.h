@@ -3,11 +3,13 @@
 // so that the field is named by the path its stored type tree gives it ("m_X[3].q.w").
 #pragma once
 
+#include <charconv>
 #include <cmath>
 #include <initializer_list>
 #include <string>
 #include <type_traits>
 
+#include "Runtime/BaseClasses/StoredFieldChecks.h"
 #include "Runtime/Serialize/Blobification/OffsetPtr.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 #include "Runtime/Serialize/TransferFunctions/TransferBase.h"
@@ -27,13 +29,7 @@ public:
         if (m_Found || IsUnread(name))
             return;
         const size_t length = Enter(name);
-        if constexpr (std::is_same<T, float>::value)
-        {
-            if (!std::isfinite(data))
-                Find();
-        }
-        else if constexpr (!SerializeTraits<T>::IsBasicType())
-            SerializeTraits<T>::Transfer(data, *this);
+        Visit(data);
         m_Path.resize(length);
     }
 
@@ -43,7 +39,7 @@ public:
         if (m_Found || data.IsNull() || IsUnread(name))
             return;
         const size_t length = Enter(name);
-        Transfer(*data, "data");
+        Visit(data);
         m_Path.resize(length);
     }
 
@@ -63,16 +59,49 @@ public:
     void Align() {}
 
 private:
+    // What a field holds, once its name is on the path.
+    template<class T>
+    void Visit(T& data)
+    {
+        if constexpr (std::is_same<T, float>::value)
+        {
+            if (!std::isfinite(data))
+                Find();
+        }
+        else if constexpr (!SerializeTraits<T>::IsBasicType())
+            SerializeTraits<T>::Transfer(data, *this);
+    }
+
+    template<class T>
+    void Visit(OffsetPtr<T>& data)
+    {
+        if (!data.IsNull())
+            Transfer(*data, "data");
+    }
+
     // Each element is named by its array's field and its index, as the stored record names it.
+    // An array of words or other numbers that are not floats holds nothing to look at.
     template<class T>
     void TransferElements(T* elements, size_t count, const char* name)
     {
-        if (m_Found || IsUnread(name))
+        if constexpr (std::is_arithmetic<T>::value && !std::is_same<T, float>::value)
             return;
-        for (size_t i = 0; i < count && !m_Found; ++i)
+        else
         {
-            const std::string element = std::string(name) + "[" + std::to_string(i) + "]";
-            Transfer(elements[i], element.c_str());
+            if (m_Found || IsUnread(name))
+                return;
+            const size_t length = Enter(name);
+            for (size_t i = 0; i < count && !m_Found; ++i)
+            {
+                const size_t elementLength = m_Path.size();
+                char index[24];
+                m_Path += '[';
+                m_Path.append(index, std::to_chars(index, index + sizeof(index), i).ptr);
+                m_Path += ']';
+                Visit(elements[i]);
+                m_Path.resize(elementLength);
+            }
+            m_Path.resize(length);
         }
     }
 
@@ -112,4 +141,17 @@ std::string FindNonFiniteBlobFloat(T& constant, std::initializer_list<const char
     NonFiniteBlobFloatSearch search(unread);
     SerializeTraits<T>::Transfer(constant, search);
     return search.Found() ? search.GetField() : std::string();
+}
+
+// Logs the first float of an object's constant that is not finite, named by the constant's field
+// and its path below it, with what follows from it; true when it logged, the caller then drops
+// the constant.
+template<class T>
+bool LogNonFiniteBlobFloat(const Object& object, T& constant, const char* field, const char* consequence, std::initializer_list<const char*> unread = {})
+{
+    const std::string nonFinite = FindNonFiniteBlobFloat(constant, unread);
+    if (nonFinite.empty())
+        return false;
+    LogStoredFieldError(object, (std::string(field) + "." + nonFinite).c_str(), "is not finite", consequence);
+    return true;
 }

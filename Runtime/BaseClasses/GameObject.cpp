@@ -195,12 +195,11 @@ Component* GameObject::ResolveComponentAtIndex(size_t index, bool& dropped)
     return component;
 }
 
-bool GameObject::DropComponentsThatDoNotNameIt(Object& object)
+void GameObject::DropComponentsThatDoNotNameIt(Object& object)
 {
     if (!IsObjectOfClass<GameObject>(object))
-        return false;
+        return;
     GameObject& gameObject = static_cast<GameObject&>(object);
-    bool droppedAny = false;
     for (size_t i = 0; i < gameObject.m_Component.size();)
     {
         // An entry not resolved yet by instance ID: resolving would load what it names in the
@@ -215,9 +214,7 @@ bool GameObject::DropComponentsThatDoNotNameIt(Object& object)
             continue;
         }
         gameObject.DropEntryOfComponentOwnedElsewhere(i, *static_cast<Component*>(listed));
-        droppedAny = true;
     }
-    return droppedAny;
 }
 
 void GameObject::DropEntryOfComponentOwnedElsewhere(size_t index, const Component& component)

@@ -158,9 +158,9 @@ public:
     // The load-time check between a game object's list and the components it names, the other
     // half of Component::DropIfItsGameObjectDoesNotListIt: an entry whose component names another
     // game object (or none) would be freed by that one, or outlive this one. Such an entry is
-    // logged and dropped; a component not in memory yet is checked when it is loaded. True when
-    // the object is a game object that dropped an entry.
-    static bool DropComponentsThatDoNotNameIt(Object& object);
+    // logged and dropped; a component not in memory yet is checked when it is loaded. An object
+    // that is not a game object is left as it is.
+    static void DropComponentsThatDoNotNameIt(Object& object);
 
     int GetLayer() const { return (int)m_Layer; }
     int GetLayerMask() const { return 1 << m_Layer; }

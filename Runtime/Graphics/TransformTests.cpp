@@ -1628,18 +1628,12 @@ TEST_F(TransformTest, AStoredPoseThatIsNotFiniteIsReplacedAsItIsReadWithOneLine)
     for (const Row& row : rows)
     {
         SCOPED_TRACE(row.name);
-        Korva::GameObject* crate = static_cast<Korva::GameObject*>(Object::Produce(kGameObjectClassID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread));
-        crate->Reset();
-        crate->SetName("Crate");
-        Korva::GameObject* lid = static_cast<Korva::GameObject*>(Object::Produce(kGameObjectClassID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread));
-        lid->Reset();
-        lid->SetName("Lid");
-        Transform* crateTransform = static_cast<Transform*>(Object::Produce(kTransformClassID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread));
-        Transform* lidTransform = static_cast<Transform*>(Object::Produce(kTransformClassID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread));
+        Korva::GameObject* crate = MakeGameObject("Crate");
+        Korva::GameObject* lid = MakeGameObject("Lid");
+        Transform* crateTransform = static_cast<Transform*>(AddNew(*crate, kTransformClassID));
+        Transform* lidTransform = static_cast<Transform*>(AddNew(*lid, kTransformClassID));
         crateTransform->Reset();
         lidTransform->Reset();
-        crate->AddComponentInternal(crateTransform);
-        lid->AddComponentInternal(lidTransform);
         crateTransform->SetLocalTRS(Vector3f(1, 2, 3), turned, Vector3f(2, 2, 2));
         lidTransform->SetLocalPosition(Vector3f(0, 1, 0));
         ASSERT_TRUE(lidTransform->SetParent(crateTransform, 0));

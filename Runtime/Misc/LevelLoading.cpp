@@ -103,6 +103,13 @@ void UnloadLevelStream(const KorvaStr& levelPath)
         persistentManager.UnloadStream(levelPath);
 }
 
+// The level's objects wake as objects of its file: what they log names it.
+void IntegrateLevelObjects(const char* levelPath, AwakeFromLoadQueue& queue)
+{
+    const StoredFileScope levelFile(levelPath);
+    GetPersistentManager().IntegrateAllThreadedObjectsStep2(queue);
+}
+
 void AwakePhysicsManager()
 {
     if (Object* physics = GetManagerPtrFromContext(ManagerContext::kPhysicsManager))
@@ -276,10 +283,7 @@ void CompletePreloadManagerLoadLevel(const KorvaStr& levelPath, AwakeFromLoadQue
     queue.RegisterObjectInstanceIDs();
     LoadManagers(queue);
     UnloadLevelStream(levelPath);
-    {
-        const StoredFileScope levelFile(levelPath.c_str());
-        GetPersistentManager().IntegrateAllThreadedObjectsStep2(queue);
-    }
+    IntegrateLevelObjects(levelPath.c_str(), queue);
     CleanupAfterLoad();
 }
 
@@ -310,10 +314,7 @@ void CompletePreloadMainData(AwakeFromLoadQueue& queue)
     queue.RegisterObjectInstanceIDs();
     LoadManagers(queue);
     UnloadLevelStream("mainData");
-    {
-        const StoredFileScope levelFile("mainData");
-        GetPersistentManager().IntegrateAllThreadedObjectsStep2(queue);
-    }
+    IntegrateLevelObjects("mainData", queue);
     AwakePhysicsManager();
     RunAfterLoadCalls();
     ApplyQualitySettings();
@@ -323,10 +324,7 @@ void PostLoadLevelAdditive(const KorvaStr& levelPath, AwakeFromLoadQueue& queue)
 {
     queue.RegisterObjectInstanceIDs();
     UnloadLevelStream(levelPath);
-    {
-        const StoredFileScope levelFile(levelPath.c_str());
-        GetPersistentManager().IntegrateAllThreadedObjectsStep2(queue);
-    }
+    IntegrateLevelObjects(levelPath.c_str(), queue);
     MergeLightmapData(queue);
 }
 

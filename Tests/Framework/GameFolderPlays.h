@@ -3,7 +3,6 @@
 // so a few at once take about the time of one.
 #pragma once
 
-#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,7 +10,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -21,8 +19,6 @@
 
 #include "Tests/Framework/PlayerRun.h"
 #include "Tests/Framework/TestBuildFolder.h"
-
-extern char** environ;
 
 // What one play gave: the player's status (-1 when it did not exit, 137 when it was killed at
 // the bound), its wall-clock seconds, its largest resident size and its log with its output.
@@ -65,42 +61,6 @@ inline bool MakePlayableGameFolder(const std::string& folder, const char* extraA
     if (error && !fs::copy_file(playerPath, game / "KorvaPlayer", error))
         return false;
     return fs::create_directories(folder + "/home", error) || fs::is_directory(folder + "/home");
-}
-
-// Starts the game of a folder made above, in batch mode, killed past the bound; answers the ID
-// of the process that waits for it (0 when none started). Everything the child needs is made
-// before the fork: the test process has threads, and the child may only call what cannot wait
-// on their locks.
-inline pid_t StartGameFolderPlay(const std::string& folder, int limitSeconds)
-{
-    const std::string output = folder + "/output.txt";
-    const std::string logFile = folder + "/player.log";
-    const std::string player = folder + "/game/KorvaPlayer";
-    const std::string limit = std::to_string(limitSeconds);
-    const std::string home = "HOME=" + folder + "/home";
-    std::vector<std::string> environment;
-    for (char** variable = environ; *variable != nullptr; ++variable)
-        if (strncmp(*variable, "HOME=", 5) != 0)
-            environment.push_back(*variable);
-    environment.push_back(home);
-    std::vector<char*> environmentPointers;
-    for (std::string& variable : environment)
-        environmentPointers.push_back(&variable[0]);
-    environmentPointers.push_back(nullptr);
-    const char* arguments[] = { "/usr/bin/timeout", "-s", "KILL", limit.c_str(), player.c_str(), "-batchmode", "-logfile", logFile.c_str(), nullptr };
-
-    const pid_t pid = fork();
-    if (pid != 0)
-        return pid < 0 ? 0 : pid;
-    const int nothing = open("/dev/null", O_RDONLY);
-    const int written = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    dup2(nothing, STDIN_FILENO);
-    dup2(written, STDOUT_FILENO);
-    dup2(written, STDERR_FILENO);
-    if (chdir(folder.c_str()) != 0)
-        _exit(126);
-    execve(arguments[0], const_cast<char* const*>(arguments), environmentPointers.data());
-    _exit(127);
 }
 
 // Plays `count` games, at most `together` at once. Play i gets a fresh folder made above, into
@@ -151,8 +111,9 @@ inline std::vector<GameFolderPlay> PlayEachGame(int count, const std::function<b
                 fs::remove_all(folder, error);
             continue;
         }
-        const pid_t pid = StartGameFolderPlay(folder, limitSeconds);
-        if (pid == 0)
+        // Killed past the bound.
+        const pid_t pid = StartBatchmodePlayer(folder + "/game/KorvaPlayer", folder, folder + "/home", folder + "/player.log", folder + "/output.txt", limitSeconds);
+        if (pid <= 0)
         {
             plays[(size_t)i].log = "the player could not be started";
             continue;

@@ -8,9 +8,13 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
+
+extern char** environ;
 
 // The text of a player's log file, empty when there is none.
 inline std::string ReadPlayerLog(const std::string& logFile)
@@ -37,10 +41,30 @@ inline int RunPlayerCommand(const std::string& command, const std::string& logFi
 }
 
 // Starts the player in batch mode in a process of its own, in the folder, with HOME set and its
-// output (a sanitizer's report) written to the output file; answers the process ID.
+// output (a sanitizer's report) written to the output file; answers the process ID (-1 when none
+// started). With a time limit the process is /usr/bin/timeout, which kills the player past it
+// (status 137). Everything the child needs is made before the fork: the test process has
+// threads, and the child may only call what cannot wait on their locks.
 inline pid_t StartBatchmodePlayer(const std::string& player, const std::string& folder, const std::string& home, const std::string& logFile,
-    const std::string& output = "/dev/null")
+    const std::string& output = "/dev/null", int limitSeconds = 0)
 {
+    std::vector<std::string> environment;
+    for (char** variable = environ; *variable != nullptr; ++variable)
+        if (strncmp(*variable, "HOME=", 5) != 0)
+            environment.push_back(*variable);
+    environment.push_back("HOME=" + home);
+    std::vector<char*> environmentPointers;
+    for (std::string& variable : environment)
+        environmentPointers.push_back(&variable[0]);
+    environmentPointers.push_back(nullptr);
+    const std::string limit = std::to_string(limitSeconds);
+    std::vector<const char*> arguments;
+    if (limitSeconds > 0)
+        arguments = { "/usr/bin/timeout", "-s", "KILL", limit.c_str() };
+    for (const char* argument : { player.c_str(), "-batchmode", "-logfile", logFile.c_str() })
+        arguments.push_back(argument);
+    arguments.push_back(nullptr);
+
     const pid_t pid = fork();
     if (pid != 0)
         return pid;
@@ -51,7 +75,6 @@ inline pid_t StartBatchmodePlayer(const std::string& player, const std::string& 
     dup2(written, STDERR_FILENO);
     if (chdir(folder.c_str()) != 0)
         _exit(126);
-    setenv("HOME", home.c_str(), 1);
-    execl(player.c_str(), player.c_str(), "-batchmode", "-logfile", logFile.c_str(), (char*)nullptr);
+    execve(arguments[0], const_cast<char* const*>(arguments.data()), environmentPointers.data());
     _exit(127);
 }

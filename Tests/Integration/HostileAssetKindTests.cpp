@@ -26,6 +26,8 @@ namespace fs = std::filesystem;
 namespace
 {
 const char* const kAssetKindCrashMarks[] = { "ERROR: AddressSanitizer", "runtime error:", "Native stacktrace", "Assertion" };
+// A play still running after this long is killed.
+const int kAssetKindPlayBoundSeconds = 60;
 const double kStoredNaN = std::numeric_limits<double>::quiet_NaN();
 const double kStoredInfinity = std::numeric_limits<double>::infinity();
 
@@ -52,21 +54,6 @@ class HostileAssetKinds : public PlayableGameFolderTest
 {
 protected:
     void SetUp() override { MakeGameFolder(); }
-
-    // The batch-mode play in the folder of the game; a player still running after the bound is
-    // killed (-1).
-    static std::string PlayCommand(const std::string& folder, const std::string& game)
-    {
-        return "cd '" + folder + "' && env HOME='" + folder + "/home' timeout -s KILL 60 '" + game + "/KorvaPlayer' -batchmode -logfile '" + folder
-            + "/player.log' </dev/null >'" + folder + "/output.txt' 2>&1";
-    }
-
-    int Play(std::string& log)
-    {
-        const int status = RunPlayerCommand(PlayCommand(m_Folder, m_Game), m_Folder + "/player.log", log);
-        log += ReadPlayerLog(m_Folder + "/output.txt");
-        return status;
-    }
 
     // Each play's changes are made in a game folder of its own, and a few play at once.
     std::vector<GameFolderPlay> PlayEach(const std::vector<HostilePlay>& plays)
@@ -98,7 +85,7 @@ TEST_F(HostileAssetKinds, TheGameAsWrittenPlaysBothLevelsCleanly)
 {
     ASSERT_TRUE(WriteEveryAssetKindMainData(m_Game + "/Data/mainData"));
     std::string log;
-    EXPECT_EQ(Play(log), 0) << log;
+    EXPECT_EQ(Play(log, kAssetKindPlayBoundSeconds), 0) << log;
     EXPECT_NE(log.find("SampleFinisher quits"), std::string::npos) << log;
     ExpectNoErrorLines(log);
     for (const char* mark : kAssetKindCrashMarks)
@@ -237,10 +224,7 @@ TEST_F(HostileAssetKinds, EachHostileFieldIsNamedOnceAndTheGamePlaysToItsEnd)
         {
             if (line == nullptr)
                 continue;
-            size_t count = 0;
-            for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1))
-                ++count;
-            EXPECT_EQ(count, 1u) << play.name << ": " << line;
+            EXPECT_EQ(CountOf(log, line), 1u) << play.name << ": " << line;
         }
         // The second level played: the game did not stop in the hostile one.
         EXPECT_NE(log.find("SampleFinisher quits"), std::string::npos) << play.name;

@@ -24,6 +24,7 @@
 #include "Tests/Framework/TestBuildFolder.h"
 #include "Tests/Framework/WaitUntil.h"
 #include "Tests/Integration/PlayableGameFolderTest.h"
+#include "Tests/Integration/SampleGameLogChecks.h"
 #include "Tools/DataFolderBuilder/DataFileFieldChange.h"
 #include "Tools/DataFolderBuilder/ScriptedGameData.h"
 
@@ -33,6 +34,9 @@ namespace
 {
 const char kAssembly[] = "HostileScripts.dll";
 
+// A game that never quits is killed after this long.
+const int kHostilePlayBoundSeconds = 240;
+
 // What every run's log must not hold: the runtime's end of a crashed thread, a sanitizer report.
 const char* const kCrashMarks[] = { "Stack overflow in unmanaged", "ERROR: AddressSanitizer", "runtime error:", "Native stacktrace" };
 
@@ -41,14 +45,6 @@ std::string Tail(const std::string& log)
 {
     const size_t kShown = 6000;
     return log.size() > kShown ? log.substr(log.size() - kShown) : log;
-}
-
-size_t CountOf(const std::string& text, const std::string& line)
-{
-    size_t count = 0;
-    for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + line.size()))
-        ++count;
-    return count;
 }
 
 ScriptedGameObject Node(const char* name, int parent, int script, std::vector<ScriptFieldReference> references = {})
@@ -80,19 +76,6 @@ protected:
     }
 
     std::string LogFile() const { return m_Folder + "/player.log"; }
-
-    // Plays the game, in batch mode unless a window is asked for (on an X server of its own); a
-    // bound stops a player that never quits. The player's own output (a sanitizer's report) goes
-    // to the log's end.
-    int Play(std::string& log, bool windowed = false)
-    {
-        const std::string display = windowed ? std::string(OwnDisplayCommand()) + " " : std::string();
-        const std::string command = "cd '" + m_Folder + "' && env HOME='" + m_Folder + "/home' " + display + "timeout -s KILL 240 '" + m_Game
-            + "/KorvaPlayer' " + (windowed ? "" : "-batchmode ") + "-logfile '" + LogFile() + "' </dev/null >'" + m_Folder + "/output.txt' 2>&1";
-        const int status = RunPlayerCommand(command, LogFile(), log);
-        log += ReadPlayerLog(m_Folder + "/output.txt");
-        return status;
-    }
 
     pid_t Start() { return StartBatchmodePlayer(m_Game + "/KorvaPlayer", m_Folder, m_Folder + "/home", LogFile(), m_Folder + "/output.txt"); }
 
@@ -137,7 +120,7 @@ protected:
 TEST_F(HostileGameFolder, TheSampleGamePlaysBothLevelsUntilItQuits)
 {
     std::string log;
-    EXPECT_EQ(Play(log, getenv("DISPLAY") != nullptr), 0) << log;
+    EXPECT_EQ(Play(log, kHostilePlayBoundSeconds, getenv("DISPLAY") != nullptr), 0) << log;
     ExpectNoCrash(log);
     EXPECT_NE(log.find("SampleFinisher Update 3"), std::string::npos) << log;
     EXPECT_NE(log.find("SampleFinisher OnApplicationQuit"), std::string::npos) << log;
@@ -149,7 +132,7 @@ TEST_F(HostileGameFolder, AnErrorLoggedByAScriptShowsTheDeveloperConsole)
 {
     WriteOneScript("ReportsToTheConsole", "Reporter");
     std::string log;
-    EXPECT_EQ(Play(log, getenv("DISPLAY") != nullptr), 0) << log;
+    EXPECT_EQ(Play(log, kHostilePlayBoundSeconds, getenv("DISPLAY") != nullptr), 0) << log;
     ExpectNoCrash(log);
     EXPECT_NE(log.find("console visible before the error: False"), std::string::npos) << log;
     EXPECT_NE(log.find("an error for the console"), std::string::npos) << log;
@@ -162,7 +145,7 @@ TEST_F(HostileGameFolder, BatchModeSkipsTheStartUpDialog)
 {
     WriteConsoleGameAskingForTheDialog();
     std::string log;
-    EXPECT_EQ(Play(log), 0) << log;
+    EXPECT_EQ(Play(log, kHostilePlayBoundSeconds), 0) << log;
     EXPECT_NE(log.find("console visible after the error: True"), std::string::npos) << log;
 }
 
@@ -271,7 +254,7 @@ TEST_F(HostileGameFolder, DestroysFromOnDestroyEndWithEveryObjectGoneAndEachOnDe
         Write(level);
 
         std::string log;
-        EXPECT_EQ(Play(log), 0) << log;
+        EXPECT_EQ(Play(log, kHostilePlayBoundSeconds), 0) << log;
         ExpectNoCrash(log);
         for (const char* name : destroy.destroyedOnce)
         {
@@ -396,7 +379,7 @@ TEST_F(HostileGameFolder, AForwardChainOfTenThousandScriptReferencesLoadsWithEve
     Write(level);
 
     std::string log;
-    EXPECT_EQ(Play(log), 0) << Tail(log);
+    EXPECT_EQ(Play(log, kHostilePlayBoundSeconds), 0) << Tail(log);
     ExpectNoCrash(log);
     EXPECT_NE(log.find("ChainHead reaches 10000 links, 9999 had their next link in Awake"), std::string::npos) << Tail(log);
 }
@@ -419,7 +402,7 @@ TEST_F(HostileGameFolder, AHierarchy65536DeepLoadsTakesABroadcastAndIsDestroyed)
     Write(level);
 
     std::string log;
-    EXPECT_EQ(Play(log), 0) << log;
+    EXPECT_EQ(Play(log, kHostilePlayBoundSeconds), 0) << log;
     ExpectNoCrash(log);
     const std::string pinged = "DeepHierarchyDriver pinged " + std::to_string(receivers) + " of " + std::to_string(receivers);
     EXPECT_NE(log.find(pinged), std::string::npos) << log;
@@ -437,7 +420,7 @@ TEST_F(HostileGameFolder, ScriptsRecursingThroughTheEngineGetAStackOverflowExcep
         WriteOneScript("RecursionDriver", mode);
 
         std::string log;
-        EXPECT_EQ(Play(log), 0) << Tail(log);
+        EXPECT_EQ(Play(log, kHostilePlayBoundSeconds), 0) << Tail(log);
         ExpectNoCrash(log);
         // Raised once, into the deepest script, whose caller goes on.
         EXPECT_EQ(CountOf(log, "StackOverflowException: The script recursed through engine calls"), 1u) << Tail(log);
@@ -476,7 +459,7 @@ TEST_F(HostileGameFolder, ScreenAndQualityRequestsInBatchModeMakeNoWindow)
 {
     WriteOneScript("AsksForAnotherScreen", "Asker");
     std::string log;
-    EXPECT_EQ(Play(log), 0) << log;
+    EXPECT_EQ(Play(log, kHostilePlayBoundSeconds), 0) << log;
     ExpectNoCrash(log);
     EXPECT_NE(log.find("AsksForAnotherScreen sees 640 x 480, full screen False"), std::string::npos) << log;
 }
@@ -487,7 +470,7 @@ TEST_F(HostileGameFolder, EverySyncCountAScriptSetsInBatchModeIsKeptAndPacesTheF
 {
     WriteOneScript("StepsThroughEverySyncCount", "Stepper");
     std::string log;
-    EXPECT_EQ(Play(log), 0) << log;
+    EXPECT_EQ(Play(log, kHostilePlayBoundSeconds), 0) << log;
     ExpectNoCrash(log);
     for (const char* line : { "set 0, reads 0", "set 1, reads 1", "set 2, reads 2" })
         EXPECT_NE(log.find(std::string("StepsThroughEverySyncCount ") + line), std::string::npos) << line << "\n" << log;

@@ -13,6 +13,7 @@
 #include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Tests/Framework/GameFolderPlays.h"
+#include "Tests/Framework/PlayerRun.h"
 
 class PlayableGameFolderTest : public testing::Test
 {
@@ -36,6 +37,20 @@ protected:
     }
 
     void TearDown() override { std::filesystem::remove_all(m_Folder); }
+
+    // Plays the game, in batch mode unless a window is asked for (on an X server of its own); a
+    // player still running after the bound is killed (status 137). The player's own output (a
+    // sanitizer's report) goes to the log's end.
+    int Play(std::string& log, int boundSeconds, bool windowed = false)
+    {
+        const std::string logFile = m_Folder + "/player.log";
+        const std::string display = windowed ? std::string(OwnDisplayCommand()) + " " : std::string();
+        const std::string command = "cd '" + m_Folder + "' && env HOME='" + m_Folder + "/home' " + display + "timeout -s KILL " + std::to_string(boundSeconds) + " '"
+            + m_Game + "/KorvaPlayer' " + (windowed ? "" : "-batchmode ") + "-logfile '" + logFile + "' </dev/null >'" + m_Folder + "/output.txt' 2>&1";
+        const int status = RunPlayerCommand(command, logFile, log);
+        log += ReadPlayerLog(m_Folder + "/output.txt");
+        return status;
+    }
 
     std::string m_Folder;
     std::string m_Game;

@@ -15,6 +15,15 @@
 // The frame of the playground's report and of its screenshot (SampleReporter.kReportFrame).
 const int kSampleReportFrame = 45;
 
+// How many times the line stands in the text, the ones found not overlapping.
+inline size_t CountOf(const std::string& text, const std::string& line)
+{
+    size_t count = 0;
+    for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + line.size()))
+        ++count;
+    return count;
+}
+
 // Neither a script nor the engine nor a library the player calls logged an error.
 inline void ExpectNoErrorLines(const std::string& log)
 {

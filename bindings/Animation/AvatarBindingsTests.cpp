@@ -48,8 +48,7 @@ MonoObject* Call(const char* className, const char* method, std::vector<void*> a
 
 std::string CallText(const char* className, const char* method, std::vector<void*> arguments = {})
 {
-    MonoObject* text = Call(className, method, arguments);
-    return text != nullptr ? MonoStringToCpp(reinterpret_cast<MonoString*>(text)) : std::string();
+    return CallScriptCaseText(ScriptClass(className), className, method, std::move(arguments));
 }
 
 template<class T>
